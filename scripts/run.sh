@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts Quorvel; arguments go to the program
+# (for example --home DIR, STARTUP, ONIDE).
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$top/scripts/setup.sh"
+"$top/scripts/build.sh"
+build="${QVR_BUILD_DIR:-$top/build}"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display found: running offscreen (close it with $build/bin/qvrClose)."
+  export QT_QPA_PLATFORM=offscreen
+fi
+exec "$build/bin/qvr" "$@"

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Quorvel
+# needs. Safe to run again: it installs only what is missing.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config
+  # Qt 6: widgets, serial port, sound, SQLite driver
+  qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libqt6sql6-sqlite
+  # audio: sample-rate conversion
+  libsoxr-dev
+  # desktop hand-offs: mail, opening files
+  xdg-utils
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev sox libsox-fmt-all sqlite3
+  # headless display and a sound server for the playback tests
+  xvfb xauth dbus pipewire pipewire-pulse wireplumber pulseaudio-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,70 @@
+#pragma once
+// Every action of the main window, named as the rest of the program knows
+// them, with the menu bar and the tray menu built from them.
+
+#include <QObject>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace qvr {
+
+struct TMainActions {
+    // File
+    QAction* Memo1 = nullptr;
+    QAction* Delete1 = nullptr;
+    QAction* MoveTo1 = nullptr;
+    QAction* CopyToFolder1 = nullptr;
+    QAction* EmailWav1 = nullptr;
+    QAction* Search1 = nullptr;
+    QAction* Exit1 = nullptr;
+    // Tree
+    QAction* AddNode1 = nullptr;
+    QAction* AddChildNode1 = nullptr;
+    QAction* InsertNode1 = nullptr;
+    QAction* DeleteNode1 = nullptr;
+    QAction* RenameNode1 = nullptr;
+    QAction* ExpandNode1 = nullptr;
+    QAction* CollapseNode1 = nullptr;
+    QAction* ExpandAll1 = nullptr;
+    QAction* CollapseAll1 = nullptr;
+    // Recorder (menu items run the same handlers as the player row buttons)
+    QAction* Play1 = nullptr;
+    QAction* Pause1 = nullptr;
+    QAction* Stop1 = nullptr;
+    QAction* Previous1 = nullptr;  // "Rewind"
+    QAction* Next1 = nullptr;      // "Fast forward"
+    QAction* Record1 = nullptr;
+    // Post processing
+    QAction* mnLevel = nullptr;
+    QAction* mnEqualizer = nullptr;
+    // Options
+    QAction* Settings1 = nullptr;
+    QMenu* Modem1 = nullptr;
+    QAction* On1 = nullptr;
+    QAction* Off1 = nullptr;
+    QAction* Diagnostics = nullptr;
+    // Help
+    QAction* Contents1 = nullptr;
+    QAction* SonefaUSB1 = nullptr;
+    QAction* ReportProblem1 = nullptr;
+    QAction* About1 = nullptr;
+    // Tray menu
+    QAction* TrayShow = nullptr;
+    QAction* TrayPlay = nullptr;
+    QAction* TrayStop = nullptr;
+    QAction* TrayRecord = nullptr;
+    QAction* TrayModemOn = nullptr;
+    QAction* TrayModemOff = nullptr;
+    QAction* TrayExit = nullptr;
+};
+
+// Creates the actions owned by `owner` and fills the menu bar. Every action
+// starts disabled unless the shell itself handles it; the components that
+// implement an action enable it when they are wired in.
+void BuildMainMenus(QWidget* owner, QMenuBar* bar, TMainActions& a);
+QMenu* BuildTrayMenu(QWidget* owner, TMainActions& a);
+
+}  // namespace qvr

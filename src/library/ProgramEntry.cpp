@@ -1,0 +1,55 @@
+#include "library/ProgramEntry.h"
+
+#include "library/MainWindow.h"
+#include "library/QvrApplication.h"
+#include "library/log/Monitor.h"
+#include "modem/profile/ProgramState.h"
+#include "platform/InstanceChannel.h"
+#include "platform/InstanceIdentity.h"
+#include "platform/Prompts.h"
+
+namespace qvr {
+
+TProgram::TProgram(const QString& appDir, const TStartOptions& options)
+{
+    mainWindow_ = std::make_unique<TfmQvr>(appDir, options.Argument1);
+    monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")));
+    fmMonitor = monitor_.get();
+}
+
+TProgram::~TProgram()
+{
+    // Reverse order of creation; the logger writes its file as it goes.
+    monitor_.reset();
+    mainWindow_.reset();
+}
+
+int RunQvr(int argc, char** argv)
+{
+    TQvrApplication app(argc, argv);
+    const TStartOptions options = ParseCommandLine(app.arguments());
+    const QString appDir = instance::ResolveAppDir(options.Home);
+
+    TInstanceChannel channel(appDir);
+    if (!channel.ClaimOrRestoreOther()) return 0;
+
+    std::unique_ptr<TProgram> program;
+    try {
+        program = std::make_unique<TProgram>(appDir, options);
+    } catch (const std::exception& e) {
+        Prompts().ShowError(QString::fromStdString(e.what()));
+        return 1;
+    }
+    TfmQvr& window = program->MainWindow();
+    QObject::connect(&channel, &TInstanceChannel::RestoreRequested, &window, &TfmQvr::ShowFromTray);
+    QObject::connect(&channel, &TInstanceChannel::CloseRequested, &window, &QWidget::close);
+
+    StartupComplete = true;
+    window.FinishStartup(false);
+    window.ShowAtStart();
+    const int code = app.exec();
+    StartupComplete = false;
+    return code;
+}
+
+}  // namespace qvr

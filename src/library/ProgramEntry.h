@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/AppFolder.h"
+
+#include <memory>
+
+namespace qvr {
+
+class TfmMonitor;
+class TfmQvr;
+
+// Every window and module of the program, created in a fixed order and
+// destroyed in the reverse order.
+class TProgram {
+public:
+    TProgram(const QString& appDir, const TStartOptions& options);
+    ~TProgram();
+
+    TfmQvr& MainWindow() { return *mainWindow_; }
+
+private:
+    // Declaration order is creation order.
+    std::unique_ptr<TfmQvr> mainWindow_;
+    std::unique_ptr<TfmMonitor> monitor_;
+};
+
+// The main program: single instance, creation, message loop.
+int RunQvr(int argc, char** argv);
+
+}  // namespace qvr

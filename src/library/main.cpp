@@ -1,0 +1,6 @@
+#include "library/ProgramEntry.h"
+
+int main(int argc, char** argv)
+{
+    return qvr::RunQvr(argc, argv);
+}

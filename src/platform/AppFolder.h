@@ -1,0 +1,23 @@
+#pragma once
+// The program folder AppDir and the read-only files shipped with Quorvel.
+
+#include <QString>
+#include <QStringList>
+
+namespace qvr {
+
+struct TStartOptions {
+    QString Home;       // --home DIR
+    QString Argument1;  // first other argument: "STARTUP", "ONIDE" or anything
+};
+
+TStartOptions ParseCommandLine(const QStringList& arguments);
+
+// Creates `dir` if needed and makes it the current directory.
+bool EnterAppDir(const QString& dir);
+
+// A shipped file: in `appDir` first, then in the installed data folder.
+// Empty when it is in neither.
+QString FindDataFile(const QString& appDir, const QString& name);
+
+}  // namespace qvr

@@ -1,0 +1,40 @@
+#pragma once
+// Single-instance channel of the main program: the first start listens,
+// a later start asks it to restore its window, the closer asks it to close.
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace qvr {
+
+class TInstanceChannel : public QObject {
+    Q_OBJECT
+public:
+    explicit TInstanceChannel(QString appDir, QObject* parent = nullptr);
+    ~TInstanceChannel() override;
+
+    // True when this process is the only instance and now listens. False when
+    // another instance runs: it has been asked to restore its window.
+    bool ClaimOrRestoreOther();
+
+signals:
+    void RestoreRequested();
+    // Handled synchronously; the closer is answered when the handler returns.
+    void CloseRequested();
+
+private:
+    void OnNewConnection();
+    void OnRequest(QLocalSocket* socket);
+
+    QString appDir_;
+    QString path_;
+    QLocalServer* server_ = nullptr;
+};
+
+// True when the peer of the connected local socket runs as this user.
+bool PeerIsSameUser(qintptr socketDescriptor);
+
+}  // namespace qvr

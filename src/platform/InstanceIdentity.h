@@ -1,0 +1,60 @@
+#pragma once
+// How a running Quorvel is found: a local socket named after the main
+// window's class and the user, one per program folder. Header-only, so the
+// closer addresses the same identity without linking the main program.
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qvr::instance {
+
+inline constexpr char kRestore[] = "RESTORE\n";
+inline constexpr char kClose[] = "CLOSE\n";
+inline constexpr char kDone[] = "DONE\n";
+
+// --home DIR, else QVR_HOME, else $XDG_DATA_HOME/quorvel (~/.local/share/quorvel).
+inline QString ResolveAppDir(const QString& homeOption)
+{
+    QString dir = homeOption;
+    if (dir.isEmpty()) dir = qEnvironmentVariable("QVR_HOME");
+    if (dir.isEmpty()) {
+        QString data = qEnvironmentVariable("XDG_DATA_HOME");
+        if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
+        dir = data + QStringLiteral("/quorvel");
+    }
+    return QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+}
+
+// A folder only this user can enter: $XDG_RUNTIME_DIR, else /tmp/quorvel-<uid>.
+// Empty when that folder belongs to someone else.
+inline QString RuntimeDir()
+{
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && QFileInfo(xdg).isDir()) return xdg;
+    const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/quorvel-" + QByteArray::number(getuid());
+    ::mkdir(dir.constData(), 0700);
+    struct stat st {};
+    if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 077) != 0) {
+        return QString();
+    }
+    return QString::fromLocal8Bit(dir);
+}
+
+// Socket path of the instance that runs on `appDir`; empty when there is no
+// safe place for it.
+inline QString ChannelPath(const QString& appDir)
+{
+    const QString runtime = RuntimeDir();
+    if (runtime.isEmpty()) return QString();
+    const QByteArray hash = QCryptographicHash::hash(appDir.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    return runtime + QStringLiteral("/TfmQvr-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+}
+
+}  // namespace qvr::instance

@@ -1,0 +1,116 @@
+#include "platform/Prompts.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace qvr {
+
+QWidget* PromptsParent();
+
+namespace {
+
+// Texts shown here may come from the telephone line or from files: never
+// interpret them as markup.
+int Box(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, QStringLiteral("Quorvel"), text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec();
+}
+
+class TQtPrompts final : public TPrompts {
+public:
+    void ShowMessage(const QString& text) override
+    {
+        Box(PromptsParent(), QMessageBox::Information, text, QMessageBox::Ok);
+    }
+    void ShowError(const QString& text) override
+    {
+        Box(PromptsParent(), QMessageBox::Critical, text, QMessageBox::Ok);
+    }
+    bool Confirm(const QString& text) override
+    {
+        return Box(PromptsParent(), QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    }
+    TPromptButton AskYesNoCancel(const QString& text) override
+    {
+        switch (Box(PromptsParent(), QMessageBox::Question, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes: return TPromptButton::Yes;
+        case QMessageBox::No: return TPromptButton::No;
+        default: return TPromptButton::Cancel;
+        }
+    }
+    std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& value) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(PromptsParent(), caption, prompt, QLineEdit::Normal, value, &ok);
+        return ok ? std::optional<QString>(text) : std::nullopt;
+    }
+    std::optional<QString> OpenFileName(const QString& caption, const QString& dir, const QString& filter) override
+    {
+        const QString f = QFileDialog::getOpenFileName(PromptsParent(), caption, dir, filter);
+        return f.isEmpty() ? std::nullopt : std::optional<QString>(f);
+    }
+    std::optional<QString> SaveFileName(const QString& caption, const QString& dir, const QString& filter) override
+    {
+        const QString f = QFileDialog::getSaveFileName(PromptsParent(), caption, dir, filter);
+        return f.isEmpty() ? std::nullopt : std::optional<QString>(f);
+    }
+    std::optional<QString> FolderName(const QString& caption, const QString& dir) override
+    {
+        const QString f = QFileDialog::getExistingDirectory(PromptsParent(), caption, dir);
+        return f.isEmpty() ? std::nullopt : std::optional<QString>(f);
+    }
+    std::optional<QFont> ChooseFont(const QFont& initial) override
+    {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, initial, PromptsParent());
+        return ok ? std::optional<QFont>(f) : std::nullopt;
+    }
+    std::optional<QColor> ChooseColor(const QColor& initial) override
+    {
+        const QColor c = QColorDialog::getColor(initial, PromptsParent());
+        return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+    }
+    int ExecDialog(QDialog& dialog) override { return dialog.exec(); }
+};
+
+QWidget* parent_ = nullptr;
+
+TQtPrompts& QtPrompts()
+{
+    static TQtPrompts prompts;
+    return prompts;
+}
+
+TPrompts* current = nullptr;
+
+}  // namespace
+
+TPrompts& Prompts()
+{
+    return current ? *current : QtPrompts();
+}
+
+void SetPrompts(TPrompts* prompts)
+{
+    current = prompts;
+}
+
+void SetPromptsParent(QWidget* parent)
+{
+    parent_ = parent;
+}
+
+QWidget* PromptsParent()
+{
+    return parent_;
+}
+
+}  // namespace qvr

@@ -1,0 +1,324 @@
+#include "settings/config/IniFile.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace qvr {
+
+namespace {
+
+constexpr qsizetype kMaxStringLength = 2047;
+
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    return -1;
+}
+
+// A value must stay on its own line: a line break inside it would start a
+// new key or section when the file is read back.
+QString OneLine(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return v;
+}
+
+}  // namespace
+
+std::vector<IniLine> ParseIniText(const QByteArray& text)
+{
+    std::vector<IniLine> lines;
+    const QString all = QString::fromUtf8(text);
+    const QStringList rows = all.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QString row = rows[i];
+        if (row.endsWith(QLatin1Char('\r'))) row.chop(1);
+        // The split leaves an empty piece after the final line break.
+        if (i == rows.size() - 1 && row.isEmpty()) break;
+        IniLine line;
+        const QString t = row.trimmed();
+        const qsizetype close = t.indexOf(QLatin1Char(']'));
+        const qsizetype eq = row.indexOf(QLatin1Char('='));
+        if (t.startsWith(QLatin1Char('[')) && close > 0) {
+            line.kind = IniLine::Kind::Section;
+            line.name = t.mid(1, close - 1).trimmed();
+        } else if (eq > 0 && !t.startsWith(QLatin1Char(';')) && !row.left(eq).trimmed().isEmpty()) {
+            line.kind = IniLine::Kind::Entry;
+            line.name = row.left(eq).trimmed();
+            line.value = row.mid(eq + 1);
+        } else {
+            line.kind = IniLine::Kind::Other;
+            line.raw = row;
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+QByteArray FormatIniText(const std::vector<IniLine>& lines)
+{
+    QString out;
+    for (const IniLine& line : lines) {
+        switch (line.kind) {
+        case IniLine::Kind::Section: out += QLatin1Char('[') + line.name + QLatin1Char(']'); break;
+        case IniLine::Kind::Entry: out += line.name + QLatin1Char('=') + line.value; break;
+        case IniLine::Kind::Other: out += line.raw; break;
+        }
+        out += QLatin1String("\r\n");
+    }
+    return out.toUtf8();
+}
+
+QString CleanIniString(const QString& raw)
+{
+    QString s = raw.trimmed();
+    if (s.size() >= 2 && ((s.front() == QLatin1Char('"') && s.back() == QLatin1Char('"')) ||
+                          (s.front() == QLatin1Char('\'') && s.back() == QLatin1Char('\'')))) {
+        s = s.mid(1, s.size() - 2);
+    }
+    if (s.size() > kMaxStringLength) s.truncate(kMaxStringLength);
+    return s;
+}
+
+bool ParseIniInteger(const QString& text, qint64& value)
+{
+    QString s = text;
+    bool negative = false;
+    if (s.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        s.remove(0, 1);
+    } else if (s.startsWith(QLatin1Char('+'))) {
+        s.remove(0, 1);
+    }
+    int base = 10;
+    if (s.startsWith(QLatin1String("0x")) || s.startsWith(QLatin1String("0X"))) {
+        base = 16;
+        s.remove(0, 2);
+    } else if (s.startsWith(QLatin1Char('$'))) {
+        base = 16;
+        s.remove(0, 1);
+    }
+    if (s.isEmpty() || s.size() > 10) return false;
+    qint64 v = 0;
+    for (QChar c : s) {
+        const int d = base == 16 ? HexDigit(c) : (c.isDigit() && c.unicode() < 128 ? c.unicode() - '0' : -1);
+        if (d < 0) return false;
+        v = v * base + d;
+    }
+    if (base == 16) {
+        // Hexadecimal texts are 32-bit patterns: $FFFFFFFF reads as -1.
+        if (v > 0xFFFFFFFFLL) return false;
+        v = static_cast<qint32>(static_cast<quint32>(v));
+    } else if (v > (negative ? 2147483648LL : 2147483647LL)) {
+        return false;
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+TIniFile::TIniFile(QString fileName) : fileName_(std::move(fileName)) {}
+
+void TIniFile::Reload() const
+{
+    const QFileInfo info(fileName_);
+    const QDateTime stamp = info.exists() ? info.fileTime(QFile::FileModificationTime) : QDateTime();
+    const qint64 size = info.exists() ? info.size() : -1;
+    if (loaded_ && stamp == stamp_ && size == size_) return;
+    lines_.clear();
+    QFile f(fileName_);
+    if (f.open(QIODevice::ReadOnly)) lines_ = ParseIniText(f.readAll());
+    stamp_ = stamp;
+    size_ = size;
+    loaded_ = true;
+}
+
+void TIniFile::Save()
+{
+    QSaveFile f(fileName_);
+    const QByteArray data = FormatIniText(lines_);
+    const QString full = QFileInfo(fileName_).absoluteFilePath();
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+        loaded_ = false;  // memory may now differ from the disk: read it again next time
+        throw EIniFileError(QStringLiteral("Unable to write to %1").arg(full).toStdString());
+    }
+    const QFileInfo info(fileName_);
+    stamp_ = info.fileTime(QFile::FileModificationTime);
+    size_ = info.size();
+}
+
+const IniLine* TIniFile::FindEntry(const QString& section, const QString& key) const
+{
+    Reload();
+    bool inSection = false;
+    for (const IniLine& line : lines_) {
+        if (line.kind == IniLine::Kind::Section) {
+            inSection = SameName(line.name, section);
+        } else if (inSection && line.kind == IniLine::Kind::Entry && SameName(line.name, key)) {
+            return &line;
+        }
+    }
+    return nullptr;
+}
+
+qsizetype TIniFile::SectionIndex(const QString& section) const
+{
+    for (qsizetype i = 0; i < static_cast<qsizetype>(lines_.size()); ++i) {
+        if (lines_[i].kind == IniLine::Kind::Section && SameName(lines_[i].name, section)) return i;
+    }
+    return -1;
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
+{
+    const IniLine* e = FindEntry(section, key);
+    return e ? CleanIniString(e->value) : def;
+}
+
+int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const
+{
+    const IniLine* e = FindEntry(section, key);
+    qint64 v = 0;
+    if (!e || !ParseIniInteger(CleanIniString(e->value), v)) return def;
+    return static_cast<int>(v);
+}
+
+bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const
+{
+    const IniLine* e = FindEntry(section, key);
+    qint64 v = 0;
+    if (!e || !ParseIniInteger(CleanIniString(e->value), v)) return def;
+    return v != 0;
+}
+
+void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    Reload();
+    const QString v = OneLine(value);
+    // The first section of that name that holds the key; otherwise the first one.
+    bool inSection = false;
+    for (IniLine& line : lines_) {
+        if (line.kind == IniLine::Kind::Section) {
+            inSection = SameName(line.name, section);
+        } else if (inSection && line.kind == IniLine::Kind::Entry && SameName(line.name, key)) {
+            line.value = v;
+            Save();
+            return;
+        }
+    }
+    IniLine entry;
+    entry.kind = IniLine::Kind::Entry;
+    entry.name = key;
+    entry.value = v;
+    const qsizetype at = SectionIndex(section);
+    if (at < 0) {
+        if (!lines_.empty() && !(lines_.back().kind == IniLine::Kind::Other && lines_.back().raw.trimmed().isEmpty())) {
+            IniLine blank;
+            lines_.push_back(blank);
+        }
+        IniLine head;
+        head.kind = IniLine::Kind::Section;
+        head.name = section;
+        lines_.push_back(head);
+        lines_.push_back(entry);
+    } else {
+        // After the section's last entry, so trailing blank lines stay between sections.
+        qsizetype insert = at + 1;
+        for (qsizetype i = at + 1; i < static_cast<qsizetype>(lines_.size()); ++i) {
+            if (lines_[i].kind == IniLine::Kind::Section) break;
+            if (lines_[i].kind == IniLine::Kind::Entry || !lines_[i].raw.trimmed().isEmpty()) insert = i + 1;
+        }
+        lines_.insert(lines_.begin() + insert, entry);
+    }
+    Save();
+}
+
+void TIniFile::WriteInteger(const QString& section, const QString& key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniFile::ReadBinaryStream(const QString& section, const QString& key, QByteArray& stream) const
+{
+    const IniLine* e = FindEntry(section, key);
+    if (!e) return;
+    const QString hex = CleanIniString(e->value);
+    for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
+        const int hi = HexDigit(hex[i]);
+        const int lo = HexDigit(hex[i + 1]);
+        if (hi < 0 || lo < 0) break;
+        stream.append(static_cast<char>(hi * 16 + lo));
+    }
+}
+
+void TIniFile::WriteBinaryStream(const QString& section, const QString& key, const QByteArray& stream,
+                                 qsizetype position)
+{
+    const QByteArray part = stream.mid(position);
+    WriteString(section, key, QString::fromLatin1(part.toHex().toUpper()));
+}
+
+bool TIniFile::SectionExists(const QString& section) const
+{
+    Reload();
+    return SectionIndex(section) >= 0;
+}
+
+bool TIniFile::ValueExists(const QString& section, const QString& key) const
+{
+    return FindEntry(section, key) != nullptr;
+}
+
+QStringList TIniFile::ReadSection(const QString& section) const
+{
+    Reload();
+    QStringList keys;
+    bool inSection = false;
+    for (const IniLine& line : lines_) {
+        if (line.kind == IniLine::Kind::Section) inSection = SameName(line.name, section);
+        else if (inSection && line.kind == IniLine::Kind::Entry) keys << line.name;
+    }
+    return keys;
+}
+
+void TIniFile::EraseSection(const QString& section)
+{
+    Reload();
+    std::vector<IniLine> kept;
+    bool inSection = false;
+    bool erased = false;
+    for (IniLine& line : lines_) {
+        if (line.kind == IniLine::Kind::Section) inSection = SameName(line.name, section);
+        if (inSection) {
+            erased = true;
+            continue;
+        }
+        kept.push_back(std::move(line));
+    }
+    lines_ = std::move(kept);
+    if (erased) Save();
+}
+
+void TIniFile::UpdateFile()
+{
+    // Every write is already on disk; re-read so that later reads see any
+    // change another program made in the meantime.
+    loaded_ = false;
+    Reload();
+}
+
+}  // namespace qvr

@@ -1,0 +1,137 @@
+// The programs themselves: qvr and qvrClose started as processes on a
+// fresh program folder, headless.
+
+#include "platform/InstanceIdentity.h"
+#include "settings/config/IniFile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qvr;
+
+namespace {
+
+const QString kQvr = QStringLiteral(QVR_BIN_DIR "/qvr");
+const QString kCloser = QStringLiteral(QVR_BIN_DIR "/qvrClose");
+
+class ProgramProcess : public testing::Test {
+protected:
+    QProcessEnvironment Env() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QVR_HOME", home_.path());
+        return env;
+    }
+    void Start(QProcess& p, const QStringList& args = {})
+    {
+        p.setProcessEnvironment(Env());
+        p.start(kQvr, args);
+        ASSERT_TRUE(p.waitForStarted());
+    }
+    // Waits until the instance answers on its channel.
+    bool Listening() const
+    {
+        const QString path = instance::ChannelPath(QDir::cleanPath(home_.path()));
+        return QTest::qWaitFor(
+            [&] {
+                QLocalSocket s;
+                s.connectToServer(path);
+                return s.waitForConnected(100);
+            },
+            20000);
+    }
+    int RunCloser(qint64* ms = nullptr)
+    {
+        QProcess closer;
+        closer.setProcessEnvironment(Env());
+        QElapsedTimer t;
+        t.start();
+        closer.start(kCloser, {});
+        closer.waitForFinished(30000);
+        if (ms) *ms = t.elapsed();
+        return closer.exitStatus() == QProcess::NormalExit ? closer.exitCode() : -1;
+    }
+    QByteArray Read(const char* name) const
+    {
+        QFile f(home_.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : {&first_, &second_}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    }
+
+    QTemporaryDir home_;
+    QProcess first_;
+    QProcess second_;
+};
+
+TEST_F(ProgramProcess, EachSessionAddsItsLineToEventsLog)
+{
+    const QByteArray line = "------------ New session ------------\r\n";
+    for (const QByteArray& expected : {line, line + line}) {
+        Start(first_, {"--home", home_.path()});
+        ASSERT_TRUE(Listening());
+        EXPECT_EQ(RunCloser(), 0);
+        ASSERT_TRUE(first_.waitForFinished(20000));
+        EXPECT_EQ(first_.exitCode(), 0);
+        EXPECT_EQ(Read("Events.log"), expected);
+    }
+}
+
+TEST_F(ProgramProcess, ASecondStartWithTheSameHomeExitsAtOnce)
+{
+    Start(first_);
+    ASSERT_TRUE(Listening());
+    Start(second_);
+    ASSERT_TRUE(second_.waitForFinished(15000));
+    EXPECT_EQ(second_.exitCode(), 0);
+    EXPECT_EQ(first_.state(), QProcess::Running);
+    EXPECT_EQ(RunCloser(), 0);
+    ASSERT_TRUE(first_.waitForFinished(20000));
+    EXPECT_EQ(Read("Events.log").count("New session"), 1) << "the second start created nothing";
+}
+
+TEST_F(ProgramProcess, TheCloserWithoutAProgramExitsAtOnce)
+{
+    qint64 ms = 0;
+    EXPECT_EQ(RunCloser(&ms), 0);
+    EXPECT_LT(ms, 5000);
+}
+
+TEST_F(ProgramProcess, TheCloserEndsAnIdleProgramWhichSavesItsPlacement)
+{
+    Start(first_);
+    ASSERT_TRUE(Listening());
+    EXPECT_EQ(RunCloser(), 0);
+    ASSERT_TRUE(first_.waitForFinished(20000));
+    const TIniFile ini(home_.filePath("qvr.ini"));
+    for (const char* key : {"MainTop", "MainLeft", "MainWid", "MainHeight"}) {
+        EXPECT_TRUE(ini.ValueExists("Params", key)) << key;
+    }
+}
+
+TEST_F(ProgramProcess, WithRunAtLogOnTheCloserOnlyHidesIt)
+{
+    TIniFile(home_.filePath("qvr.ini")).WriteBool("Params", "StartUp", true);
+    Start(first_, {"STARTUP"});
+    ASSERT_TRUE(Listening());
+    EXPECT_EQ(RunCloser(), 0);
+    EXPECT_FALSE(first_.waitForFinished(1500));
+    EXPECT_EQ(first_.state(), QProcess::Running);
+    EXPECT_FALSE(TIniFile(home_.filePath("qvr.ini")).ValueExists("Params", "MainTop"));
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "support/ScriptedPrompts.h"
+
+#include <QDialog>
+
+namespace qvr::test {
+
+namespace {
+
+template <typename T>
+T Next(std::deque<T>& queue, T fallback)
+{
+    if (queue.empty()) return fallback;
+    T value = queue.front();
+    queue.pop_front();
+    return value;
+}
+
+}  // namespace
+
+TScriptedPrompts::TScriptedPrompts()
+{
+    SetPrompts(this);
+}
+
+TScriptedPrompts::~TScriptedPrompts()
+{
+    SetPrompts(nullptr);
+}
+
+QStringList TScriptedPrompts::Messages() const
+{
+    QStringList out;
+    for (const QString& s : Shown) {
+        if (s.startsWith(QLatin1String("message: "))) out << s.mid(9);
+        else if (s.startsWith(QLatin1String("error: "))) out << s.mid(7);
+    }
+    return out;
+}
+
+void TScriptedPrompts::ShowMessage(const QString& text)
+{
+    Shown << QStringLiteral("message: ") + text;
+}
+
+void TScriptedPrompts::ShowError(const QString& text)
+{
+    Shown << QStringLiteral("error: ") + text;
+}
+
+bool TScriptedPrompts::Confirm(const QString& text)
+{
+    Shown << QStringLiteral("confirm: ") + text;
+    return Next(ConfirmAnswers, false);
+}
+
+TPromptButton TScriptedPrompts::AskYesNoCancel(const QString& text)
+{
+    Shown << QStringLiteral("ask: ") + text;
+    return Next(AskAnswers, TPromptButton::Cancel);
+}
+
+std::optional<QString> TScriptedPrompts::NextText(const QString& kind, const QString& text)
+{
+    Shown << kind + QStringLiteral(": ") + text;
+    return Next(TextAnswers, std::optional<QString>());
+}
+
+std::optional<QString> TScriptedPrompts::InputText(const QString& caption, const QString& prompt, const QString&)
+{
+    return NextText(QStringLiteral("input"), caption + QLatin1Char('|') + prompt);
+}
+
+std::optional<QString> TScriptedPrompts::OpenFileName(const QString& caption, const QString&, const QString&)
+{
+    return NextText(QStringLiteral("open"), caption);
+}
+
+std::optional<QString> TScriptedPrompts::SaveFileName(const QString& caption, const QString&, const QString&)
+{
+    return NextText(QStringLiteral("save"), caption);
+}
+
+std::optional<QString> TScriptedPrompts::FolderName(const QString& caption, const QString&)
+{
+    return NextText(QStringLiteral("folder"), caption);
+}
+
+std::optional<QFont> TScriptedPrompts::ChooseFont(const QFont& initial)
+{
+    Shown << QStringLiteral("font: ") + initial.family();
+    return Next(FontAnswers, std::optional<QFont>());
+}
+
+std::optional<QColor> TScriptedPrompts::ChooseColor(const QColor& initial)
+{
+    Shown << QStringLiteral("color: ") + initial.name();
+    return Next(ColorAnswers, std::optional<QColor>());
+}
+
+int TScriptedPrompts::ExecDialog(QDialog& dialog)
+{
+    Shown << QStringLiteral("dialog: ") + dialog.objectName();
+    const auto handler = DialogHandlers.find(dialog.objectName());
+    if (handler == DialogHandlers.end()) return QDialog::Rejected;
+    return handler->second(dialog);
+}
+
+}  // namespace qvr::test

@@ -1,0 +1,52 @@
+#pragma once
+// Stands in for every message box and dialog during a test: records what
+// would have been shown and answers from a script, never blocking.
+
+#include "platform/Prompts.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace qvr::test {
+
+class TScriptedPrompts final : public TPrompts {
+public:
+    TScriptedPrompts();   // installs itself
+    ~TScriptedPrompts() override;  // restores the Qt dialogs
+
+    // Every prompt shown, as "kind: text" (kinds: message, error, confirm,
+    // ask, input, open, save, folder, font, color, dialog).
+    QStringList Shown;
+    // The texts of messages and errors only, in order.
+    QStringList Messages() const;
+
+    std::deque<bool> ConfirmAnswers;            // default: No
+    std::deque<TPromptButton> AskAnswers;       // default: Cancel
+    std::deque<std::optional<QString>> TextAnswers;  // input/open/save/folder; default: cancelled
+    std::deque<std::optional<QFont>> FontAnswers;
+    std::deque<std::optional<QColor>> ColorAnswers;
+    // Handlers for ExecDialog by the dialog's objectName: they may fill the
+    // dialog's controls and return Accepted or Rejected. Default: Rejected.
+    std::map<QString, std::function<int(QDialog&)>> DialogHandlers;
+
+    void ShowMessage(const QString& text) override;
+    void ShowError(const QString& text) override;
+    bool Confirm(const QString& text) override;
+    TPromptButton AskYesNoCancel(const QString& text) override;
+    std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& value) override;
+    std::optional<QString> OpenFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    std::optional<QString> SaveFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    std::optional<QString> FolderName(const QString& caption, const QString& dir) override;
+    std::optional<QFont> ChooseFont(const QFont& initial) override;
+    std::optional<QColor> ChooseColor(const QColor& initial) override;
+    int ExecDialog(QDialog& dialog) override;
+
+private:
+    std::optional<QString> NextText(const QString& kind, const QString& text);
+};
+
+}  // namespace qvr::test
