@@ -1,7 +1,7 @@
 #include "library/ProgramEntry.h"
 
-#include "library/MainWindow.h"
-#include "library/QvrApplication.h"
+#include "library/shell/MainWindow.h"
+#include "library/shell/QvrApplication.h"
 #include "library/log/Monitor.h"
 #include "modem/profile/ProgramState.h"
 #include "platform/InstanceChannel.h"

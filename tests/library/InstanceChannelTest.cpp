@@ -1,4 +1,4 @@
-#include "library/MainWindow.h"
+#include "library/shell/MainWindow.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceIdentity.h"
 #include "support/ScriptedPrompts.h"

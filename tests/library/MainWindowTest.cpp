@@ -1,4 +1,4 @@
-#include "library/MainWindow.h"
+#include "library/shell/MainWindow.h"
 #include "library/log/Monitor.h"
 #include "modem/profile/ProgramState.h"
 #include "settings/config/IniFile.h"

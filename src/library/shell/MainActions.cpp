@@ -1,4 +1,4 @@
-#include "library/MainActions.h"
+#include "library/shell/MainActions.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,7 +1,7 @@
-#include "library/MainWindow.h"
+#include "library/shell/MainWindow.h"
 
-#include "library/AboutBox.h"
-#include "library/TrayIcon.h"
+#include "library/shell/AboutBox.h"
+#include "library/shell/TrayIcon.h"
 #include "library/log/Monitor.h"
 #include "modem/profile/ProgramState.h"
 #include "platform/AppFolder.h"

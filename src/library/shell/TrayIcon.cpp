@@ -1,4 +1,4 @@
-#include "library/TrayIcon.h"
+#include "library/shell/TrayIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "library/QvrApplication.h"
+#include "library/shell/QvrApplication.h"
 
 #include "platform/Prompts.h"
 

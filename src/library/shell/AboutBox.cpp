@@ -1,4 +1,4 @@
-#include "library/AboutBox.h"
+#include "library/shell/AboutBox.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

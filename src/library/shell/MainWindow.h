@@ -2,7 +2,7 @@
 // The main window: a shell that lays out the controls the rest of the
 // program works with and wires the components that own each concern.
 
-#include "library/MainActions.h"
+#include "library/shell/MainActions.h"
 
 #include <QMainWindow>
 
