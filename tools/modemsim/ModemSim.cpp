@@ -45,7 +45,11 @@ TModemSim::TModemSim(TSimOptions options, QObject* parent)
     if (options_.startScriptAtOnce) StartScript();
 }
 
-TModemSim::~TModemSim() = default;
+TModemSim::~TModemSim()
+{
+    // The members that the device's signals reach go before the device does.
+    pty_.disconnect(this);
+}
 
 void TModemSim::Log(const QString& line) const
 {

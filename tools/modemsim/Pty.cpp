@@ -69,6 +69,7 @@ TPty::TPty(const QString& linkPath, QObject* parent) : QObject(parent)
 
 TPty::~TPty()
 {
+    blockSignals(true);
     Close();
 }
 
@@ -86,11 +87,7 @@ void TPty::Poll()
     if (now == connected_) return;
     connected_ = now;
     readNotifier_->setEnabled(now);
-    if (!now) {
-        out_.clear();
-        writeNotifier_->setEnabled(false);
-        tcflush(fd_, TCIOFLUSH);  // what the program did not read is gone with it
-    }
+    if (!now) Hangup();
     emit ClientChanged(now);
 }
 
@@ -107,8 +104,21 @@ void TPty::OnReadable()
     readNotifier_->setEnabled(false);
     if (connected_) {
         connected_ = false;
-        out_.clear();
+        Hangup();
         emit ClientChanged(false);
+    }
+}
+
+// What the program did not read goes with it, as a closed serial port drops
+// its input: the next program to open the device must not find it.
+void TPty::Hangup()
+{
+    out_.clear();
+    writeNotifier_->setEnabled(false);
+    const int device = ::open(devicePath_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (device >= 0) {
+        tcflush(device, TCIFLUSH);
+        ::close(device);
     }
 }
 
@@ -148,8 +158,11 @@ void TPty::Flush()
 void TPty::Close()
 {
     if (fd_ < 0) return;
-    readNotifier_.reset();
-    writeNotifier_.reset();
+    // Close() may run inside a notifier's own signal: let the loop delete them.
+    for (auto* notifier : {readNotifier_.release(), writeNotifier_.release()}) {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    }
     if (poll_) poll_->stop();
     ::close(fd_);
     fd_ = -1;

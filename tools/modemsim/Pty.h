@@ -52,6 +52,7 @@ private:
     void OnWritable();
     void Poll();
     void Flush();
+    void Hangup();
 
     int fd_ = -1;
     QString devicePath_;

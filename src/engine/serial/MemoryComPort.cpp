@@ -8,6 +8,7 @@ TMemoryComPort::TMemoryComPort(QObject* parent) : TComPort(parent) {}
 
 void TMemoryComPort::Feed(const QByteArray& chunk)
 {
+    if (!IsOpen()) return;
     QMetaObject::invokeMethod(this, [this, chunk] { Deliver(chunk); }, Qt::QueuedConnection);
 }
 
