@@ -309,13 +309,17 @@ void TModemSim::RunStep()
     NextStep();
 }
 
-void TModemSim::StartCall()
+void TModemSim::StartCall(bool waited)
 {
     const TCall& call = options_.script[pc_].call;
-    // A line in use does not ring: the call waits until the line is free.
-    if (mode_ != TMode::Command || interpreter_.State().LineOffHook()) {
-        QTimer::singleShot(200, this, [this] {
-            if (pty_.IsOpen()) StartCall();
+    // A line in use does not ring, and rings nobody hears are not worth
+    // sending: the call waits until a program has the device open and the
+    // line is on hook, then one second more for that program to set the
+    // modem up again (a recorder reopens the port after each call).
+    const bool busy = mode_ != TMode::Command || interpreter_.State().LineOffHook() || !pty_.ClientConnected();
+    if (busy || waited) {
+        QTimer::singleShot(busy ? 200 : 1000, this, [this, busy] {
+            if (pty_.IsOpen()) StartCall(busy);
         });
         return;
     }

@@ -69,8 +69,9 @@ SCRIPTS (--script FILE): one statement a line, run in order; # starts a comment.
                             follows on AT+VRX; abandoned: nothing follows
       voice=PROGRAM         what AT+VRX hears during the call
                             (default noise:0.3@4s,silence: speech, then silence)
-      A call waits while the line is off hook, and its rings stop as soon as
-      the computer takes the line (AT+VLS=1, ATH1, AT+VRX).
+      A call waits until a program has the device open and the line is on
+      hook (then one second more, for the program to set the modem up), and
+      its rings stop as soon as the computer takes the line (AT+VLS=1, ATH1).
   send TEXT                 bytes as they are; escapes \r \n \xNN \\
   garbage N                 N random bytes
   fault KIND PATTERN        a fault from now on (KIND as the options below:
