@@ -366,6 +366,10 @@ TEST(Faults, PatternsAndSplitPositions)
     EXPECT_FALSE(faults.Find(TFault::Kind::NoReply, "AT+VLS=1"));
     EXPECT_TRUE(faults.Find(TFault::Kind::Error, "AT+VLS=1"));
     EXPECT_FALSE(faults.Find(TFault::Kind::Error, "AT+VLS=10"));
+    faults.Add(ParseFault(TFault::Kind::Bytewise, "AT"));
+    EXPECT_TRUE(faults.Find(TFault::Kind::Bytewise, "at"));
+    EXPECT_FALSE(faults.Find(TFault::Kind::Bytewise, "ATZ"));
+    EXPECT_THROW(ParseFault(TFault::Kind::Error, " "), std::invalid_argument);
     EXPECT_EQ(SplitReply("\r\nOK\r\n", {1, 4, 40}), (QList<QByteArray>{"\r", "\nOK", "\r\n"}));
     EXPECT_THROW(ParseFault(TFault::Kind::Split, "AT@4,2"), std::invalid_argument);
     EXPECT_THROW(ParseFault(TFault::Kind::Garbage, "AT"), std::invalid_argument);

@@ -25,6 +25,9 @@ protected:
     {
         if (options.personality.name.isEmpty())
             options.personality = LoadPersonality("conexant", {MODEMSIM_PROFILE_DIR});
+        // A link of our own: pseudo-terminal numbers are reused at once by
+        // other tests running beside this one.
+        options.linkPath = home.File("modem");
         sim = std::make_unique<TModemSim>(std::move(options));
         home.Ini().WriteString("Ports", "COM1", sim->PortPath());
         port.SetComNumber(1);
@@ -218,7 +221,7 @@ TEST_F(SerialComPortTest, TheDeviceVanishingIsOneInOutErrorThenAClose)
     EXPECT_EQ(failed.count(), 1);
     EXPECT_FALSE(port.IsOpen());
     EXPECT_THROW(port.PutString("AT\r"), ESerialPortError);
-    EXPECT_THROW(port.SetOpen(true), EBadId);  // the device is gone
+    EXPECT_THROW(port.SetOpen(true), EBadId);  // the device and its link are gone
 }
 
 }  // namespace

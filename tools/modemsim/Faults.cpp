@@ -59,8 +59,8 @@ TFault ParseFault(TFault::Kind kind, const QString& spec)
         pattern = spec.left(at);
         arg = spec.mid(at + 1);
     }
-    fault.pattern = NormaliseCommand(pattern);
-    if (fault.pattern.isEmpty()) throw std::invalid_argument("a fault needs a command pattern: " + spec.toStdString());
+    fault.pattern = NormaliseCommand(pattern);  // a bare "AT" is the empty command
+    if (pattern.trimmed().isEmpty()) throw std::invalid_argument("a fault needs a command pattern: " + spec.toStdString());
     bool ok = true;
     if (kind == TFault::Kind::Garbage) {
         fault.count = arg.toInt(&ok);

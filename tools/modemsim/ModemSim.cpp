@@ -197,23 +197,30 @@ void TModemSim::StartVoiceReceive()
 void TModemSim::StreamVoice()
 {
     if (mode_ != TMode::VoiceReceive || !voice_) return;
-    qint64 due;
-    if (options_.voiceSpeed <= 0) {
-        due = pty_.Pending() < FastBacklog ? 1024 : 0;
-    } else {
+    const bool fast = options_.voiceSpeed <= 0;
+    auto due = [&]() -> qint64 {
+        // As fast as the line takes it: keep a backlog waiting in the device.
+        if (fast) return pty_.Pending() < FastBacklog ? 1024 : 0;
         const double elapsedSec = double(voiceClock_.nsecsElapsed()) / 1e9;
-        due = qint64(elapsedSec * voiceRate_ * options_.voiceSpeed) - voiceSamplesSent_;
-    }
-    while (due > 0 && mode_ == TMode::VoiceReceive) {
-        TVoiceSource::TPiece piece = voice_->Next(int(std::min<qint64>(due, 4096)));
+        return qint64(elapsedSec * voiceRate_ * options_.voiceSpeed) - voiceSamplesSent_;
+    };
+    for (qint64 n = due(); n > 0 && mode_ == TMode::VoiceReceive && pty_.IsOpen(); n = due()) {
+        TVoiceSource::TPiece piece;
+        try {
+            piece = voice_->Next(int(std::min<qint64>(n, 4096)));
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("voice source failed, sending silence: ") + QString::fromLocal8Bit(e.what()));
+            voice_ = std::make_unique<TVoiceSource>(TVoiceProgram{}, voiceRate_);
+            continue;
+        }
         if (piece.event) {
             Log(QStringLiteral("voice event <DLE>%1").arg(QLatin1Char(piece.event)));
             Emit(QByteArray(1, Dle) + piece.event);
             continue;
         }
-        due -= qint64(piece.samples.size());
         voiceSamplesSent_ += qint64(piece.samples.size());
         Emit(ShieldDle(encoder_->Encode(piece.samples)));
+        if (!pty_.ClientConnected()) break;  // nobody reads: the hang-up comes next
     }
 }
 
@@ -309,13 +316,17 @@ void TModemSim::RunStep()
     NextStep();
 }
 
-void TModemSim::StartCall()
+void TModemSim::StartCall(bool waited)
 {
     const TCall& call = options_.script[pc_].call;
-    // A line in use does not ring: the call waits until the line is free.
-    if (mode_ != TMode::Command || interpreter_.State().LineOffHook()) {
-        QTimer::singleShot(200, this, [this] {
-            if (pty_.IsOpen()) StartCall();
+    // A line in use does not ring, and rings nobody hears are not worth
+    // sending: the call waits until a program has the device open and the
+    // line is on hook, then one second more for that program to set the
+    // modem up again (a recorder reopens the port after each call).
+    const bool busy = mode_ != TMode::Command || interpreter_.State().LineOffHook() || !pty_.ClientConnected();
+    if (busy || waited) {
+        QTimer::singleShot(busy ? 200 : 1000, this, [this, busy] {
+            if (pty_.IsOpen()) StartCall(busy);
         });
         return;
     }

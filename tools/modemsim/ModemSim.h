@@ -85,7 +85,7 @@ private:
 
     void RunStep();
     void NextStep(double delaySec = 0);
-    void StartCall();
+    void StartCall(bool waited = false);
     void Ring();
     void SendCallerId();
     void CallRingsOver();

@@ -133,6 +133,7 @@ void TPty::Write(const QByteArray& bytes)
 void TPty::OnWritable()
 {
     Flush();
+    if (out_.isEmpty()) emit Drained();
 }
 
 void TPty::Flush()
@@ -152,7 +153,6 @@ void TPty::Flush()
         break;
     }
     writeNotifier_->setEnabled(false);
-    emit Drained();
 }
 
 void TPty::Close()

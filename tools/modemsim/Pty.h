@@ -45,7 +45,7 @@ public:
 signals:
     void Received(const QByteArray& bytes);
     void ClientChanged(bool connected);
-    void Drained();  // everything queued was written
+    void Drained();  // a backlog of queued bytes has been written
 
 private:
     void OnReadable();

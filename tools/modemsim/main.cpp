@@ -12,7 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
-#include <iostream>
+#include <optional>
 
 using namespace qvr::modemsim;
 
@@ -69,8 +69,9 @@ SCRIPTS (--script FILE): one statement a line, run in order; # starts a comment.
                             follows on AT+VRX; abandoned: nothing follows
       voice=PROGRAM         what AT+VRX hears during the call
                             (default noise:0.3@4s,silence: speech, then silence)
-      A call waits while the line is off hook, and its rings stop as soon as
-      the computer takes the line (AT+VLS=1, ATH1, AT+VRX).
+      A call waits until a program has the device open and the line is on
+      hook (then one second more, for the program to set the modem up), and
+      its rings stop as soon as the computer takes the line (AT+VLS=1, ATH1).
   send TEXT                 bytes as they are; escapes \r \n \xNN \\
   garbage N                 N random bytes
   fault KIND PATTERN        a fault from now on (KIND as the options below:
@@ -80,9 +81,9 @@ SCRIPTS (--script FILE): one statement a line, run in order; # starts a comment.
   repeat [N]                from the top again, for ever or N more times
   Durations: 500ms, 2s, 1.5s, 1m (a bare number is seconds).
 
-  Example, a call every 20 seconds for a demo (scripts/demo.script):
-    wait 2s
-    call rings=3 cadence=6s number=0123456789 name="Jane Doe" voice=wav:hello.wav,silence
+  Example, a call about every 20 seconds for a demo (scripts/demo.script):
+    wait 3s
+    call rings=2 cadence=6s number=0123456789 name="Jane Doe" voice=wav:hello.wav,silence
     wait 20s
     repeat
 
@@ -183,6 +184,7 @@ int main(int argc, char** argv)
     }
 
     TSimOptions options;
+    std::optional<double> vanishAfter;
     try {
         options.personality = LoadPersonality(parser.value(QStringLiteral("profile")).isEmpty()
                                                   ? QStringLiteral("demo")
@@ -207,6 +209,10 @@ int main(int argc, char** argv)
         options.byteGapMs = int(number(QStringLiteral("byte-gap"), 2));
         options.startScriptAtOnce = parser.isSet(QStringLiteral("start-now"));
         options.linkPath = parser.value(QStringLiteral("link"));
+        if (parser.isSet(QStringLiteral("vanish-after"))) {
+            vanishAfter = ParseDuration(parser.value(QStringLiteral("vanish-after")));
+            if (!vanishAfter) throw std::invalid_argument("--vanish-after needs a duration");
+        }
         if (parser.isSet(QStringLiteral("voice")))
             options.idleVoice = ParseVoiceProgram(parser.value(QStringLiteral("voice")), QDir::currentPath());
         AddFaults(parser, QStringLiteral("no-reply"), TFault::Kind::NoReply, options.faults);
@@ -242,20 +248,15 @@ int main(int argc, char** argv)
         return 1;
     }
     out << sim->PortPath() << Qt::endl;
-    err << "modemsim: " << sim->Interpreter().Personality().name << " ("
-        << sim->Interpreter().Personality().follows << ") on " << sim->DevicePath();
-    if (sim->PortPath() != sim->DevicePath()) err << ", linked at " << sim->PortPath();
-    err << Qt::endl;
+    if (!parser.isSet(QStringLiteral("quiet"))) {
+        err << "modemsim: " << sim->Interpreter().Personality().name << " ("
+            << sim->Interpreter().Personality().follows << ") on " << sim->DevicePath();
+        if (sim->PortPath() != sim->DevicePath()) err << ", linked at " << sim->PortPath();
+        err << Qt::endl;
+    }
 
     QObject::connect(sim.get(), &TModemSim::Vanished, &app, [] { QCoreApplication::exit(0); });
-    if (parser.isSet(QStringLiteral("vanish-after"))) {
-        const auto after = ParseDuration(parser.value(QStringLiteral("vanish-after")));
-        if (!after) {
-            err << "modemsim: bad duration for --vanish-after" << Qt::endl;
-            return 2;
-        }
-        QTimer::singleShot(int(*after * 1000), sim.get(), &TModemSim::Vanish);
-    }
+    if (vanishAfter) QTimer::singleShot(int(*vanishAfter * 1000), sim.get(), &TModemSim::Vanish);
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGHUP, RequestStop);

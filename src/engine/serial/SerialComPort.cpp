@@ -84,8 +84,7 @@ void TSerialComPort::DeviceApplyLineSettings()
 
 void TSerialComPort::DeviceDiscardInput()
 {
-    port_.clear(QSerialPort::Input);
-    port_.readAll();  // clear() leaves Qt's own buffer alone on some versions
+    port_.clear(QSerialPort::Input);  // Qt's buffer and the device's
 }
 
 qint64 TSerialComPort::DeviceBytesToWrite() const
