@@ -7,12 +7,15 @@
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceIdentity.h"
 #include "platform/Prompts.h"
+#include "settings/SettingsStore.h"
 
 namespace qvr {
 
 TProgram::TProgram(const QString& appDir, const TStartOptions& options)
 {
     mainWindow_ = std::make_unique<TfmQvr>(appDir, options.Argument1);
+    settings_ = std::make_unique<TfmSettings>();
+    fmSettings = settings_.get();
     monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")));
     fmMonitor = monitor_.get();
 }
@@ -21,6 +24,7 @@ TProgram::~TProgram()
 {
     // Reverse order of creation; the logger writes its file as it goes.
     monitor_.reset();
+    settings_.reset();
     mainWindow_.reset();
 }
 

@@ -8,6 +8,7 @@ namespace qvr {
 
 class TfmMonitor;
 class TfmQvr;
+class TfmSettings;
 
 // Every window and module of the program, created in a fixed order and
 // destroyed in the reverse order.
@@ -21,6 +22,7 @@ public:
 private:
     // Declaration order is creation order.
     std::unique_ptr<TfmQvr> mainWindow_;
+    std::unique_ptr<TfmSettings> settings_;
     std::unique_ptr<TfmMonitor> monitor_;
 };
 

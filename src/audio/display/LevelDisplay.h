@@ -1,0 +1,43 @@
+#pragma once
+// The level display above the player row: traces of audio drawn into an
+// off-screen bitmap and shown in the paint box. The live call, the player
+// and the post-processing dialogs draw into it; the colours are read from
+// the settings at every drawing.
+
+#include "modem/profile/Disp.h"
+
+#include <QByteArray>
+#include <QPixmap>
+#include <QWidget>
+
+namespace qvr {
+
+class TLevelDisplay : public QWidget {
+    Q_OBJECT
+public:
+    // Fills `panel` (keeping a 2-pixel bevel on every side).
+    explicit TLevelDisplay(QWidget* panel);
+
+    // Fills the bitmap with the background colour and shows it.
+    void ClearDisplay();
+    // One trace of samples (elements 1..n) across the full width.
+    void DisplayData(const TDisp& a1);
+    // The waveform of a whole PCM stream across the full width; returns the
+    // number of points drawn.
+    qsizetype DisplayStream(const QByteArray& pcm);
+    // The bitmap follows the panel's width while the program is not closing.
+    void FollowPanelWidth(int width);
+
+    const QPixmap& DisplayBitmap() const { return bitmap_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;  // pBoxPaint
+
+private:
+    void Clear();
+    void Draw(const QPolygon& trace);
+
+    QPixmap bitmap_;
+};
+
+}  // namespace qvr

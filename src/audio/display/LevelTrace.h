@@ -1,0 +1,30 @@
+#pragma once
+// Where the points of a level trace fall: 8-bit unsigned samples (128 is
+// silence) drawn across a box W pixels wide and H high, 0 on the bottom
+// edge and 254 on the top. Plain functions so the geometry is tested alone.
+
+#include "modem/profile/Disp.h"
+
+#include <QByteArray>
+#include <QPolygon>
+
+namespace qvr {
+
+// H - round(v x H / 254), halves to even.
+int TraceY(int value, int height);
+
+// One block across the full width: element 1 at x = 0, element n at x = W.
+// Empty when there are more than 50 samples per pixel column.
+QPolygon TraceOfBlock(const TDisp& a1, int width, int height);
+
+// A whole PCM stream across the full width: every sample, or about 50
+// points per pixel column for a longer stream.
+QPolygon TraceOfStream(const QByteArray& pcm, int width, int height);
+
+// True when a block of n samples is too dense for a box `width` wide.
+inline bool TooDense(qsizetype samples, int width)
+{
+    return qint64(width) * 50 < samples;
+}
+
+}  // namespace qvr

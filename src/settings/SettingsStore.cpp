@@ -1,0 +1,150 @@
+#include "settings/SettingsStore.h"
+
+#include "modem/profile/ProgramState.h"
+#include "platform/ColorNumber.h"
+#include "settings/config/IniFile.h"
+
+#include <QGuiApplication>
+
+namespace qvr {
+
+TfmSettings* fmSettings = nullptr;
+
+namespace {
+
+const QString kMonitor = QStringLiteral("Monitor");
+const QString kParams = QStringLiteral("Params");
+const QString kFonts = QStringLiteral("Fonts");
+const QString kModem = QStringLiteral("Modem");
+
+// A check box: loaded when the key exists, else the default is written.
+bool SeedBool(const QString& section, const QString& key, bool def)
+{
+    if (IniFile->ValueExists(section, key)) return IniFile->ReadBool(section, key, def);
+    IniFile->WriteBool(section, key, def);
+    return def;
+}
+
+int SeedInteger(const QString& section, const QString& key, int def)
+{
+    if (IniFile->ValueExists(section, key)) return IniFile->ReadInteger(section, key, def);
+    IniFile->WriteInteger(section, key, def);
+    return def;
+}
+
+QString SeedString(const QString& section, const QString& key, const QString& def)
+{
+    if (IniFile->ValueExists(section, key)) return IniFile->ReadString(section, key, def);
+    IniFile->WriteString(section, key, def);
+    return def;
+}
+
+}  // namespace
+
+QString StorageDir()
+{
+    return fmSettings ? fmSettings->edWavdir : QString();
+}
+
+TfmSettings::TfmSettings(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("fmSettings"));
+    LoadSettings();
+}
+
+TfmSettings::~TfmSettings()
+{
+    if (fmSettings == this) fmSettings = nullptr;
+}
+
+void TfmSettings::LoadSettings()
+{
+    LoadMonitor();
+    LoadAutoRecord();
+    // Written as false when missing, but the check box keeps its state.
+    if (IniFile->ValueExists(kParams, QStringLiteral("StartUp")))
+        cbStartup = IniFile->ReadBool(kParams, QStringLiteral("StartUp"), false);
+    else
+        IniFile->WriteBool(kParams, QStringLiteral("StartUp"), false);
+    LoadCallerId();
+    LoadFont();
+    LoadModemLists();
+    LoadStorage();
+}
+
+void TfmSettings::LoadMonitor()
+{
+    cbPlay = SeedBool(kMonitor, QStringLiteral("PlayTrace"), true);
+    cbRecord = SeedBool(kMonitor, QStringLiteral("RecordTrace"), true);
+    cbxPoints.SetItemIndex(SeedInteger(kMonitor, QStringLiteral("Points"), 3));
+    Shape3 = SeedInteger(kMonitor, QStringLiteral("BackColor"), 0);
+    Shape4 = SeedInteger(kMonitor, QStringLiteral("TraceColor"), 65280);
+}
+
+void TfmSettings::LoadAutoRecord()
+{
+    // The five keys go together: all read when "AutoRecord" exists, all
+    // written when it does not.
+    if (IniFile->ValueExists(kParams, QStringLiteral("AutoRecord"))) {
+        cbAutoMode = IniFile->ReadBool(kParams, QStringLiteral("AutoRecord"), true);
+        seDiscTime.SetValue(IniFile->ReadInteger(kParams, QStringLiteral("DiscTime"), 10));
+        cbRejectCall = IniFile->ReadBool(kParams, QStringLiteral("RejectCall"), true);
+        seRejectRings.SetValue(IniFile->ReadInteger(kParams, QStringLiteral("RejectRings"), 6));
+        seTimeOut.SetValue(IniFile->ReadInteger(kParams, QStringLiteral("Timeout"), 4));
+        return;
+    }
+    cbAutoMode = true;
+    seDiscTime.SetValue(10);
+    cbRejectCall = true;
+    seRejectRings.SetValue(6);
+    IniFile->WriteBool(kParams, QStringLiteral("AutoRecord"), cbAutoMode);
+    IniFile->WriteInteger(kParams, QStringLiteral("DiscTime"), seDiscTime.Value());
+    IniFile->WriteBool(kParams, QStringLiteral("RejectCall"), cbRejectCall);
+    IniFile->WriteInteger(kParams, QStringLiteral("RejectRings"), seRejectRings.Value());
+    IniFile->WriteInteger(kParams, QStringLiteral("Timeout"), seTimeOut.Value());
+}
+
+void TfmSettings::LoadCallerId()
+{
+    const QString key = QStringLiteral("CallerID");
+    const QString forCallerId = IniFile->ReadString(kModem, QStringLiteral("ForCallerId"), QStringLiteral("none"));
+    const bool supported = forCallerId.toUpper() != QLatin1String("NONE");
+    if (IniFile->ValueExists(kParams, key)) {
+        cbCallerID = IniFile->ReadBool(kParams, key, supported);
+    } else {
+        cbCallerID = IniFile->ValueExists(kModem, QStringLiteral("ForCallerId")) ? supported : true;
+        IniFile->WriteBool(kParams, key, cbCallerID);
+    }
+}
+
+void TfmSettings::LoadFont()
+{
+    // The seeded font is the dialog's own: the desktop's font at 8 points,
+    // in the window-text colour.
+    Font.setFamily(SeedString(kFonts, QStringLiteral("FontName"), QGuiApplication::font().family()));
+    Font.setPointSize(std::max(1, SeedInteger(kFonts, QStringLiteral("FontSize"), 8)));
+    FontColor = SeedInteger(kFonts, QStringLiteral("FontColor"), kWindowTextColor);
+    lbFonts = Font.family();
+}
+
+void TfmSettings::LoadModemLists()
+{
+    if (IniFile->ValueExists(kModem, QStringLiteral("baudrate")))
+        cbBaudrate.SetItemIndex(IniFile->ReadInteger(kModem, QStringLiteral("baudrate"), 1));
+    if (IniFile->ValueExists(kModem, QStringLiteral("FlowControl")))
+        cbFlowCntr.SetItemIndex(IniFile->ReadInteger(kModem, QStringLiteral("FlowControl"), 0));
+}
+
+void TfmSettings::LoadStorage()
+{
+    const QString key = QStringLiteral("wavDir");
+    const QString standard = AppDir + QStringLiteral("/wav/");
+    QString dir = SeedString(kParams, key, standard);
+    // Every user appends a file name to it: an empty folder would put the
+    // recordings at the root, and a missing separator would glue names on.
+    if (dir.isEmpty()) dir = standard;
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    edWavdir = dir;
+}
+
+}  // namespace qvr

@@ -1,0 +1,77 @@
+#pragma once
+// The live settings: loaded from qvr.ini at start-up (missing keys are
+// written with their defaults), then read by every part of the program at
+// the moment it needs a value. The settings dialog edits them.
+
+#include "platform/Autostart.h"
+#include "settings/LiveValues.h"
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+
+namespace qvr {
+
+class TfmSettings : public QObject {
+    Q_OBJECT
+public:
+    // Loads every setting (LoadSettings).
+    explicit TfmSettings(QObject* parent = nullptr);
+    ~TfmSettings() override;
+
+    // Every setting from IniFile, seeding each missing key with its default.
+    void LoadSettings();
+
+    // Page "General".
+    QString lbFormat;  // description of the recording file format
+    QString lbFonts;   // the font name
+    bool cbStartup = false;   // "Run as a system service (load at start up)"
+    bool cbCallerID = true;   // "Enable caller ID"
+    // Page "Modem".
+    QString Label1;  // model name
+    QString Label2;  // "Com " and the port number
+    TRangeValue seTimeOut{1, 8, 4};  // "Time out (sec)"
+    TListValue cbVsm{{}, -1};        // one line per row of Compressions.d
+    TListValue cbBaudrate{{"57600", "115200", "128000", "256000"}, 1};
+    TListValue cbFlowCntr{{"Hardware", "Software", "None"}, 0};
+    // Page "Parameters".
+    TRangeValue SpkVolTr{0, 255, 128};   // "  Modem speaker volume  "
+    TRangeValue RecGainTr{0, 255, 128};  // "   Recording level   "
+    // Page "Media player".
+    bool cbExtPlayer = false;
+    QString edExtPlayer = QStringLiteral("wmplayer.exe");
+    // Page "Monitor".
+    bool cbPlay = true;    // "Enable during play"
+    bool cbRecord = true;  // "Enable during record"
+    TListValue cbxPoints{{"1200", "1400", "1600", "1800", "2000", "2200", "2400", "2600", "2800", "3000"}, 3};
+    int Shape3 = 0;      // background colour number
+    int Shape4 = 65280;  // trace colour number
+    // Page "Auto record".
+    bool cbAutoMode = true;  // "Automatically record all incoming calls when i lift handset"
+    TRangeValue seDiscTime{1, 30, 10};
+    bool cbRejectCall = true;  // "Reject call recording after"
+    TRangeValue seRejectRings{2, 20, 6};
+    // Page "Storage": the storage folder, ending in "/".
+    QString edWavdir;
+
+    // The grid and tree font, and its colour number.
+    QFont Font;
+    int FontColor = 0;
+
+    TStartUpEntry apStartUp;
+
+private:
+    void LoadMonitor();
+    void LoadAutoRecord();
+    void LoadCallerId();
+    void LoadFont();
+    void LoadModemLists();
+    void LoadStorage();
+};
+
+extern TfmSettings* fmSettings;
+
+// The storage folder of the recordings, ending in "/".
+QString StorageDir();
+
+}  // namespace qvr

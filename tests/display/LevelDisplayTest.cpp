@@ -1,0 +1,77 @@
+#include "audio/display/LevelDisplay.h"
+#include "audio/display/LevelTrace.h"
+#include "support/ScriptedPrompts.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace qvr;
+
+namespace {
+
+TDisp Block(int n, std::uint8_t v)
+{
+    TDisp a(static_cast<std::size_t>(n) + 1, v);
+    a[0] = 0;  // unused
+    return a;
+}
+
+TEST(LevelTrace, ABlockSpansTheFullWidth)
+{
+    const QPolygon t = TraceOfBlock(Block(1536, 128), 474, 52);
+    ASSERT_EQ(t.size(), 1536) << "a start point and 1535 segments";
+    EXPECT_EQ(t.front(), QPoint(0, 26));
+    EXPECT_EQ(t.back().x(), 474) << "1535 x 474 / 1536 = 473.69";
+    EXPECT_EQ(TraceOfBlock(Block(1536, 0), 474, 52).back().y(), 52) << "0 on the bottom edge";
+    EXPECT_EQ(TraceOfBlock(Block(1536, 254), 474, 52).back().y(), 0) << "254 on the top edge";
+}
+
+TEST(LevelTrace, VerticalPositionsRoundHalvesToEven)
+{
+    // 127 x 52 / 254 = 26 exactly; 1 x 127 / 254 = 0.5 rounds to 0; 3 x 127 / 254 = 1.5 rounds to 2.
+    EXPECT_EQ(TraceY(127, 52), 26);
+    EXPECT_EQ(TraceY(1, 127), 127);
+    EXPECT_EQ(TraceY(3, 127), 125);
+}
+
+TEST(LevelTrace, StreamsLongerThanFiftyPointsAColumnAreThinned)
+{
+    QByteArray tenSeconds(80000, char(128));
+    EXPECT_EQ(TraceOfStream(tenSeconds, 474, 52).size() - 1, 26666) << "step 3";
+    EXPECT_EQ(TraceOfStream(QByteArray(20000, char(128)), 474, 52).size() - 1, 20000);
+    EXPECT_TRUE(TraceOfStream(QByteArray(), 474, 52).isEmpty());
+    const QPolygon all = TraceOfStream(QByteArray(20000, char(128)), 474, 52);
+    EXPECT_EQ(all.back().x(), 474);
+}
+
+TEST(LevelDisplay, ANarrowDisplayRefusesABlockWithTheMessage)
+{
+    test::TScriptedPrompts prompts;
+    QWidget panel;
+    panel.resize(34, 60);  // a paint box of 30 pixels: 1536 > 30 x 50
+    TLevelDisplay display(&panel);
+    panel.show();
+    ASSERT_EQ(display.width(), 30);
+    display.DisplayData(Block(1536, 200));
+    EXPECT_EQ(prompts.Messages(), QStringList{"Error \"DisplayData(a1:TDisp)\" Contact Varnel Systems support"});
+    panel.resize(35, 60);
+    display.DisplayData(Block(1536, 200));
+    EXPECT_EQ(prompts.Messages().size(), 1) << "31 pixels take 1536 samples";
+}
+
+TEST(LevelDisplay, DrawsTheTraceInTheTraceColourOnTheBackground)
+{
+    QWidget panel;
+    panel.resize(478, 60);
+    TLevelDisplay display(&panel);
+    panel.show();
+    display.DisplayData(Block(1536, 128));
+    const QImage image = display.DisplayBitmap().toImage();
+    EXPECT_EQ(image.pixelColor(200, display.height() / 2), QColor(0, 255, 0)) << "flat line in the middle";
+    EXPECT_EQ(image.pixelColor(200, 5), QColor(0, 0, 0));
+    display.ClearDisplay();
+    EXPECT_EQ(display.DisplayBitmap().toImage().pixelColor(200, display.height() / 2), QColor(0, 0, 0));
+}
+
+}  // namespace

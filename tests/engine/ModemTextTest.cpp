@@ -1,0 +1,54 @@
+#include "engine/ModemText.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvr;
+
+namespace {
+
+TEST(ModemText, ReplyWordsMatchOnlyTheirTwoSpellings)
+{
+    struct Case {
+        const char* text;
+        const char* word;
+    };
+    for (const Case& c : {Case{"\r\nOK\r\n", "ok"}, Case{"ok", "ok"}, Case{"\r\nOk\r\n", ""},
+                          Case{"\r\nERROR\r\n", "error"}, Case{"Error", ""}, Case{"OK\r\nERROR", "ok"},
+                          Case{"ERROR then OK", "ok"}, Case{"\r\nCONNECT\r\n", "connect"},
+                          Case{"Connect", ""}, Case{"RING\r\n", ""}, Case{"", ""}}) {
+        EXPECT_EQ(FindReplyWord(c.text), c.word) << c.text;
+    }
+}
+
+TEST(ModemText, QueryRepliesLoseTheFinalOkAndTheLineEnds)
+{
+    EXPECT_EQ(QueryReplyText("\r\n+VSM: 128,\"8-BIT LINEAR\",(7200,8000)\r\n\r\nOK\r\n"),
+              "+VSM: 128,\"8-BIT LINEAR\",(7200,8000)");
+    EXPECT_EQ(QueryReplyText("\r\n0,1,8\r\n\r\n2\r\nOK\r\n"), "0,1,8\r\n\r\n2") << "inner line breaks stay";
+    EXPECT_EQ(QueryReplyText("book OK"), "bo") << "the first OK, then the first ok";
+}
+
+TEST(ModemText, CallerValuesRunFromTheEqualsSignToTheEndOfTheText)
+{
+    struct Case {
+        const char* text;
+        const char* keyword;
+        bool found;
+        const char* value;
+    };
+    for (const Case& c : {Case{"\r\nNMBR = 5551234\r\n", "NMBR", true, "5551234"},
+                          Case{"NMBR=5551234\r\nNAME=JOHN DOE\r\n", "NMBR", true, "5551234\r\nNAME=JOHN DOE"},
+                          Case{"DATE=0315\r\nNMBR=O\r\n", "NMBR", true, "O"},
+                          Case{"nmbr=123", "NMBR", true, "123"},
+                          Case{"RING\r\nNMBR", "NMBR", true, "NMBR"},
+                          Case{"\r\nERRM=NO DATA\r\n", "ERRM", true, "NO DATA"},
+                          Case{"RING\r\n", "NMBR", false, ""}}) {
+        QString value;
+        EXPECT_EQ(FindCallerValue(c.text, c.keyword, value), c.found) << c.text;
+        if (c.found) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "modem/profile/ProgramState.h"
+#include "platform/Autostart.h"
+#include "settings/SettingsStore.h"
+#include "support/TestHome.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qvr;
+using qvr::test::TTestHome;
+
+namespace {
+
+QStringList Keys(TIniFile& ini, const char* section)
+{
+    QStringList keys = ini.ReadSection(section);
+    keys.sort();
+    return keys;
+}
+
+TEST(SettingsStore, AFirstStartSeedsEveryKeyWithItsDefault)
+{
+    TTestHome home;
+    TfmSettings s;
+    TIniFile& ini = home.Ini();
+    EXPECT_EQ(Keys(ini, "Monitor"), (QStringList{"BackColor", "PlayTrace", "Points", "RecordTrace", "TraceColor"}));
+    EXPECT_EQ(Keys(ini, "Params"), (QStringList{"AutoRecord", "CallerID", "DiscTime", "RejectCall", "RejectRings",
+                                                "StartUp", "Timeout", "wavDir"}));
+    EXPECT_EQ(Keys(ini, "Fonts"), (QStringList{"FontColor", "FontName", "FontSize"}));
+    EXPECT_FALSE(ini.SectionExists("Modem")) << "baudrate and flow control are never seeded";
+    const char* expected[][3] = {{"Monitor", "PlayTrace", "1"},  {"Monitor", "RecordTrace", "1"},
+                                 {"Monitor", "Points", "3"},     {"Monitor", "BackColor", "0"},
+                                 {"Monitor", "TraceColor", "65280"}, {"Params", "AutoRecord", "1"},
+                                 {"Params", "DiscTime", "10"},   {"Params", "RejectCall", "1"},
+                                 {"Params", "RejectRings", "6"}, {"Params", "Timeout", "4"},
+                                 {"Params", "StartUp", "0"},     {"Params", "CallerID", "1"},
+                                 {"Fonts", "FontSize", "8"},     {"Fonts", "FontColor", "-2147483640"}};
+    for (const auto& e : expected) EXPECT_EQ(ini.ReadString(e[0], e[1], "?"), e[2]) << e[0] << "/" << e[1];
+    EXPECT_EQ(ini.ReadString("Params", "wavDir", ""), AppDir + "/wav/");
+    EXPECT_EQ(s.edWavdir, AppDir + "/wav/");
+    EXPECT_EQ(s.cbBaudrate.Text(), "115200");
+    EXPECT_EQ(s.cbFlowCntr.Text(), "Hardware");
+    EXPECT_EQ(s.seTimeOut.Value(), 4);
+}
+
+TEST(SettingsStore, AutoRecordPresentLoadsTheGroupWithDefaultsAndWritesNothing)
+{
+    TTestHome home;
+    home.Write("qvr.ini", "[Params]\r\nAutoRecord=0\r\nRejectRings=25\r\n");
+    TfmSettings s;
+    EXPECT_FALSE(s.cbAutoMode);
+    EXPECT_EQ(s.seDiscTime.Value(), 10);
+    EXPECT_EQ(s.seRejectRings.Value(), 20) << "kept within the spin box's range";
+    EXPECT_EQ(s.seTimeOut.Value(), 4);
+    EXPECT_FALSE(home.Ini().ValueExists("Params", "DiscTime"));
+    EXPECT_FALSE(home.Ini().ValueExists("Params", "Timeout"));
+}
+
+TEST(SettingsStore, CallerIdFollowsTheProfileUntilTheUserChose)
+{
+    struct Case {
+        const char* ini;
+        bool checked;
+        const char* written;  // Params/CallerID afterwards
+    };
+    for (const Case& c : {Case{"", true, "1"}, Case{"[Modem]\r\nForCallerId=at+vcid=1\r\n", true, "1"},
+                          Case{"[Modem]\r\nForCallerId=none\r\n", false, "0"},
+                          Case{"[Modem]\r\nForCallerId=NONE\r\n[Params]\r\nCallerID=x\r\n", false, "x"},
+                          Case{"[Modem]\r\nForCallerId=at+vcid=1\r\n[Params]\r\nCallerID=x\r\n", true, "x"},
+                          Case{"[Params]\r\nCallerID=x\r\n", false, "x"},
+                          Case{"[Params]\r\nCallerID=0\r\n", false, "0"}}) {
+        TTestHome home;
+        home.Write("qvr.ini", c.ini);
+        TfmSettings s;
+        EXPECT_EQ(s.cbCallerID, c.checked) << c.ini;
+        EXPECT_EQ(home.Ini().ReadString("Params", "CallerID", ""), c.written) << c.ini;
+    }
+}
+
+TEST(SettingsStore, ModemListsLoadOnlyStoredIndexesAndAStrayIndexSelectsNothing)
+{
+    TTestHome home;
+    home.Write("qvr.ini", "[Modem]\r\nbaudrate=0\r\nFlowControl=7\r\n[Monitor]\r\nPoints=12\r\n");
+    TfmSettings s;
+    EXPECT_EQ(s.cbBaudrate.Text(), "57600");
+    EXPECT_EQ(s.cbFlowCntr.ItemIndex(), -1);
+    EXPECT_EQ(s.cbFlowCntr.Text(), "");
+    EXPECT_EQ(s.cbxPoints.ItemIndex(), -1);
+}
+
+TEST(SettingsStore, TheStorageFolderAlwaysEndsWithASeparator)
+{
+    for (const char* stored : {"/data/calls", "/data/calls/", ""}) {
+        TTestHome home;
+        home.Write("qvr.ini", QByteArray("[Params]\r\nwavDir=") + stored + "\r\n");
+        TfmSettings s;
+        fmSettings = &s;
+        const QString expected = *stored ? QStringLiteral("/data/calls/") : AppDir + "/wav/";
+        EXPECT_EQ(StorageDir(), expected) << stored;
+        fmSettings = nullptr;
+    }
+}
+
+TEST(Autostart, StartWritesAnEntryThatRunsTheProgramWithItsArgument)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    TStartUpEntry entry;
+    ASSERT_TRUE(entry.Start("STARTUP"));
+    EXPECT_EQ(TStartUpEntry::EntryPath(), config.path() + "/autostart/quorvel.desktop");
+    QFile f(TStartUpEntry::EntryPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains("\nExec=" + DesktopExecLine(QCoreApplication::applicationFilePath(), "STARTUP") + "\n"));
+    EXPECT_TRUE(entry.Registered());
+    EXPECT_TRUE(entry.Stop());
+    EXPECT_FALSE(entry.Registered());
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Autostart, ExecLinesQuoteWhatTheDesktopWouldSplitOrExpand)
+{
+    EXPECT_EQ(DesktopExecLine("/usr/bin/qvr", "STARTUP"), "/usr/bin/qvr STARTUP");
+    EXPECT_EQ(DesktopExecLine("/home/a b/qvr", "STARTUP"), "\"/home/a b/qvr\" STARTUP");
+    EXPECT_EQ(DesktopExecLine("/x/$HOME`id`/q\"v\\r", "STARTUP"), "\"/x/\\$HOME\\`id\\`/q\\\"v\\\\r\" STARTUP");
+    EXPECT_EQ(DesktopExecLine("/x/100%/qvr", "STARTUP"), "\"/x/100%%/qvr\" STARTUP");
+}
+
+}  // namespace
