@@ -309,16 +309,21 @@ TEST(ImaAdpcm, TheVectorKernelsCodeExactlyAsThePlainOne)
 
 TEST(ImaAdpcm, EncodingDoesNotDependOnHowTheInputIsCut)
 {
-    const auto x = Speechlike(505 * 40, 5);
-    const auto* pcm = reinterpret_cast<const std::uint8_t*>(x.data());
-    ima::TBlockEncoder whole(256, 1), pieces(256, 1);
-    std::vector<std::uint8_t> a(256 * 40), b(256 * 40);
-    whole.Encode(pcm, 16, 40, a.data());
-    for (int blocks = 0, n = 1; blocks < 40; blocks += n, n = n % 7 + 1) {
-        n = std::min(n, 40 - blocks);
-        pieces.Encode(pcm + static_cast<std::size_t>(blocks) * 505 * 2, 16, static_cast<std::size_t>(n), b.data() + blocks * 256);
+    for (const auto& [blockAlign, channels] : std::vector<std::pair<int, int>>{{256, 1}, {8, 1}, {16, 2}}) {
+        const int spb = ima::SamplesPerBlock(blockAlign, channels);
+        const std::size_t frameBytes = 2 * static_cast<std::size_t>(channels);
+        const auto x = Speechlike(static_cast<std::size_t>(spb * 40 * channels), 5);
+        const auto* pcm = reinterpret_cast<const std::uint8_t*>(x.data());
+        ima::TBlockEncoder whole(blockAlign, channels), pieces(blockAlign, channels);
+        std::vector<std::uint8_t> a(static_cast<std::size_t>(blockAlign * 40)), b(a.size());
+        whole.Encode(pcm, 16, 40, a.data());
+        for (int blocks = 0, n = 1; blocks < 40; blocks += n, n = n % 7 + 1) {
+            n = std::min(n, 40 - blocks);
+            pieces.Encode(pcm + static_cast<std::size_t>(blocks * spb) * frameBytes, 16, static_cast<std::size_t>(n),
+                          b.data() + blocks * blockAlign);
+        }
+        EXPECT_EQ(a, b) << blockAlign << "/" << channels;
     }
-    EXPECT_EQ(a, b);
 }
 
 TEST(ImaAdpcm, EncodedBlocksDecodeCloseToTheInputAndKeepTheFirstSampleExact)

@@ -142,6 +142,7 @@ TBlockEncoder::TBlockEncoder(int blockAlign, int channels)
       samplesPerBlock_(ima::SamplesPerBlock(blockAlign, channels)),
       rows_(kWarmUp + samplesPerBlock_),
       history_(static_cast<std::size_t>(kWarmUp * channels)),
+      historyNext_(history_.size()),
       lanes_(static_cast<std::size_t>(rows_) * kGroupLanes),
       codes_(static_cast<std::size_t>(rows_) * kGroupLanes)
 {
@@ -165,11 +166,25 @@ void TBlockEncoder::Encode(const std::uint8_t* pcm, int bits, std::size_t blocks
         for (int j = 0; j < n; ++j) PackBlock(j, dst + (b + j) * static_cast<std::size_t>(blockAlign_));
     }
     if (blocks == 0) return;
+    // The last kWarmUp samples for the next call; with small blocks some of
+    // them may still come from the history.
     const std::ptrdiff_t total = static_cast<std::ptrdiff_t>(blocks) * samplesPerBlock_;
+    std::vector<std::int16_t>& next = historyNext_;
     for (int t = 0; t < kWarmUp; ++t) {
-        for (int c = 0; c < channels_; ++c) history_[t * channels_ + c] = static_cast<std::int16_t>(
-            Sample(pcm, bits, total - kWarmUp + t, c));
+        const std::ptrdiff_t frame = total - kWarmUp + t;
+        for (int c = 0; c < channels_; ++c) {
+            int v;
+            if (frame >= 0) {
+                v = Sample(pcm, bits, frame, c);
+            } else if (haveHistory_) {
+                v = history_[static_cast<std::size_t>((kWarmUp + frame) * channels_ + c)];
+            } else {
+                v = Sample(pcm, bits, 0, c);
+            }
+            next[static_cast<std::size_t>(t * channels_ + c)] = static_cast<std::int16_t>(v);
+        }
     }
+    history_.swap(next);
     haveHistory_ = true;
 }
 
@@ -203,12 +218,12 @@ void TBlockEncoder::FillLanes(const std::uint8_t* pcm, int bits, std::size_t fir
         for (int c = 0; c < channels_; ++c) {
             std::int32_t* lane = lanes_.data() + j * channels_ + c;
             int r = 0;
-            // Warm-up samples from before this call: the history, or at the
-            // start of a stream the first sample, as if it had been steady.
+            // Warm-up samples from before this call: the history, or before
+            // the stream began its first sample, as if it had been steady.
             for (; r < rows_ && start - kWarmUp + r < 0; ++r) {
                 const std::ptrdiff_t frame = start - kWarmUp + r;
                 lane[r * kGroupLanes] = haveHistory_ ? history_[static_cast<std::size_t>((kWarmUp + frame) * channels_ + c)]
-                                                     : Sample(pcm, bits, start, c);
+                                                     : Sample(pcm, bits, 0, c);
             }
             const std::uint8_t* src = pcm + ((start - kWarmUp + r) * channels_ + c) * (bits / 8);
             if (bits == 8) {

@@ -92,6 +92,7 @@ private:
     int samplesPerBlock_;
     int rows_;                          // warm-up rows and the block's samples
     std::vector<std::int16_t> history_; // the last kWarmUp samples of each channel
+    std::vector<std::int16_t> historyNext_;
     bool haveHistory_ = false;
     std::vector<std::int32_t> lanes_;   // rows_ x kGroupLanes samples
     std::vector<std::uint8_t> codes_;   // rows_ x kGroupLanes codes
