@@ -142,8 +142,30 @@ void TdeAudioConvertor::Convert(std::span<const std::uint8_t> data)
         if (size == 0) return;
         bytes = stage->Destination();
     }
-    lastOutput_ = {bytes, static_cast<std::size_t>(size)};
-    const std::span<const std::uint8_t> out = lastOutput_;
+    HandOut({bytes, static_cast<std::size_t>(size)});
+}
+
+void TdeAudioConvertor::Flush()
+{
+    if (!active_) WrongState(false);
+    // What each stage owes runs through the stages after it.
+    for (std::size_t i = 0; i < stages_.size(); ++i) {
+        for (;;) {
+            int size = stages_[i]->Convert(nullptr, 0, maskFpu_, acm::kStreamConvertBlockAlign | acm::kStreamConvertEnd);
+            if (size == 0) break;
+            const std::uint8_t* bytes = stages_[i]->Destination();
+            for (std::size_t j = i + 1; j < stages_.size() && size > 0; ++j) {
+                size = stages_[j]->Convert(bytes, size, maskFpu_, acm::kStreamConvertBlockAlign);
+                bytes = stages_[j]->Destination();
+            }
+            if (size > 0) HandOut({bytes, static_cast<std::size_t>(size)});
+        }
+    }
+}
+
+void TdeAudioConvertor::HandOut(std::span<const std::uint8_t> out)
+{
+    lastOutput_ = out;
     subject_.HandOut(out);
     if (OnAudioConverted) OnAudioConverted(*this, out);
 }

@@ -55,6 +55,10 @@ public:
     // observer, then to OnAudioConverted.
     void Convert(std::span<const std::uint8_t> data);
     void Convert(const void* data, int size);
+    // At the end of a whole recording: hands out what the stages still owe
+    // for audio they took (a sample-rate change lags by its filter), so
+    // nothing of it is lost at Close. Incomplete blocks stay dropped.
+    void Flush();
 
     TAudioConvertedEvent OnAudioConverted;
     // Errors of observers while audio is handed out; unset, they propagate
@@ -85,6 +89,7 @@ protected:
 
 private:
     void BuildChain();
+    void HandOut(std::span<const std::uint8_t> out);
     void FreeChain();
     bool CanConvert(const TdeWaveFormat& from, const TdeWaveFormat& to) const;
     TdeWaveFormat SuggestPcm(const TdeWaveFormat& copyOf, const TdeWaveFormat& source) const;

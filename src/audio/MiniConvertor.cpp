@@ -87,7 +87,7 @@ int TMiniConvertor::Convert(const std::uint8_t* data, int size, bool maskFpu, st
     held_ += size;
 
     if (!Prepared()) {
-        if (DestinationSizeFor(held_) == 0) return 0;  // less than one block
+        if (DestinationSizeFor(held_) == 0) return 0;  // less than one block (nothing owed at the end either)
         sourceCapacity_ = held_ * 3;
         Reserve(sourceCapacity_);
         destinationCapacity_ = DestinationSizeFor(sourceCapacity_);
@@ -106,7 +106,8 @@ int TMiniConvertor::Convert(const std::uint8_t* data, int size, bool maskFpu, st
         }
     }
 
-    if (DestinationSizeFor(held_) == 0) return 0;
+    const bool end = (flags & acm::kStreamConvertEnd) != 0;
+    if (!end && DestinationSizeFor(held_) == 0) return 0;
     header_.SrcLength = static_cast<std::uint32_t>(held_);
     header_.DstLengthUsed = 0;
     TMMResult result;

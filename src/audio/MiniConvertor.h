@@ -28,7 +28,8 @@ public:
 
     // Adds `size` bytes and converts every whole block held; returns the
     // bytes now in Destination(). With `maskFpu` floating-point exceptions
-    // are masked during the codec call.
+    // are masked during the codec call. With acm::kStreamConvertEnd in
+    // `flags` the codec also gives what it owes at the end of the input.
     int Convert(const std::uint8_t* data, int size, bool maskFpu, std::uint32_t flags);
     const std::uint8_t* Destination() const { return destination_.get(); }
 

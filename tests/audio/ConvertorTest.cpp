@@ -83,6 +83,8 @@ TEST(Convertor, ImaAdpcmInThousandBytePiecesGivesWholeBlocksAndHoldsTheRest)
     c.Convert(std::vector<std::uint8_t>(1000, 0x00));  // 1232 held: 4 blocks
     EXPECT_EQ(out.Bytes.size(), 1515u + 4 * 505);
     EXPECT_EQ(c.Stage(0).BytesHeld(), 208);
+    c.Flush();  // an incomplete block is not owed
+    EXPECT_EQ(out.Bytes.size(), 1515u + 4 * 505);
 }
 
 TEST(Convertor, EightBitPcmEncodesToImaAdpcmBlocksAndCloseDropsTheRest)
@@ -216,6 +218,17 @@ TEST(Convertor, ResamplingKeepsTheDurationAndTheTone)
     const auto out = test::ConvertAll(Pcm(11025, 8, 2), PlaybackPcmBlock(), in, 2048);
     EXPECT_LE(out.size(), 8000u);
     EXPECT_GT(out.size(), 6800u);
+    // Flushed at the end, the whole second comes out.
+    TdeAudioConvertor c;
+    c.SetFormatIn(Pcm(11025, 8, 2));
+    c.SetFormatOut(PlaybackPcmBlock());
+    std::vector<std::uint8_t> flushed;
+    c.OnAudioConverted = [&](TdeAudioConvertor&, std::span<const std::uint8_t> a) { flushed.insert(flushed.end(), a.begin(), a.end()); };
+    c.Open();
+    for (std::size_t at = 0; at < in.size(); at += 2048) c.Convert(std::span(in).subspan(at, std::min<std::size_t>(2048, in.size() - at)));
+    c.Flush();
+    EXPECT_NEAR(static_cast<double>(flushed.size()), 8000.0, 2.0);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), flushed.begin()));
     double best = 0;
     for (std::size_t i = 100; i + 100 < out.size(); ++i) {
         const double expected = 128 + 100 * std::sin(2 * M_PI * 400 * double(i) / 8000);

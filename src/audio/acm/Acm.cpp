@@ -248,14 +248,17 @@ TMMResult acmStreamUnprepareHeader(HAcmStream stream, TAcmStreamHeader& header, 
     return Ok;
 }
 
-TMMResult acmStreamConvert(HAcmStream stream, TAcmStreamHeader& header, std::uint32_t)
+TMMResult acmStreamConvert(HAcmStream stream, TAcmStreamHeader& header, std::uint32_t flags)
 {
     if (!ValidStream(stream)) return ErrInvalidHandle;
     if ((header.Status & kHeaderPrepared) == 0) return ErrStreamUnprepared;
     if (header.Src != header.PreparedSrc || header.Dst != header.PreparedDst ||
         header.SrcLength > header.PreparedSrcLength || header.DstLength > header.PreparedDstLength)
         return ErrInvalidParam;
-    const TConverted done = stream->Codec->Convert({header.Src, header.SrcLength}, {header.Dst, header.DstLength});
+    TConverted done = stream->Codec->Convert({header.Src, header.SrcLength}, {header.Dst, header.DstLength});
+    if (flags & kStreamConvertEnd) {
+        done.Produced += stream->Codec->Drain({header.Dst + done.Produced, header.DstLength - done.Produced});
+    }
     header.SrcLengthUsed = static_cast<std::uint32_t>(done.Used);
     header.DstLengthUsed = static_cast<std::uint32_t>(done.Produced);
     header.Status |= kHeaderDone;

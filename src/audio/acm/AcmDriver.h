@@ -28,6 +28,9 @@ public:
     virtual std::size_t DestinationSize(std::size_t srcBytes) const = 0;
     // Converts whole source blocks for as long as their output fits.
     virtual TConverted Convert(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst) = 0;
+    // At the end of the input: output the stream still owes for input it
+    // took (a resampler's delay), as far as it fits; 0 when it owes none.
+    virtual std::size_t Drain(std::span<std::uint8_t>) { return 0; }
     // Forgets what earlier conversions left in the stream.
     virtual void Reset() {}
 };

@@ -72,6 +72,7 @@ inline constexpr std::uint32_t kStreamOpenQuery = 0x00000001;       // only answ
 inline constexpr std::uint32_t kStreamOpenNonRealTime = 0x00000004;  // no real-time demand
 inline constexpr std::uint32_t kStreamSizeSource = 0x00000000;       // size of output for an input
 inline constexpr std::uint32_t kStreamConvertBlockAlign = 0x00000004;
+inline constexpr std::uint32_t kStreamConvertEnd = 0x00000020;        // no more input follows
 inline constexpr std::uint32_t kFormatSuggestTag = 0x00010000;       // destination tag is fixed
 inline constexpr std::uint32_t kFormatTagDetailsTag = 0x00000001;    // details by tag
 inline constexpr std::uint32_t kFormatDetailsFormat = 0x00000001;    // details of a given block

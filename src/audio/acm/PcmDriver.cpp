@@ -86,6 +86,15 @@ public:
         return done;
     }
 
+    std::size_t Drain(std::span<std::uint8_t> dst) override
+    {
+        const std::size_t outFrame = static_cast<std::size_t>(out_.FrameBytes());
+        const std::size_t outChunk = outFloat_.size() / static_cast<std::size_t>(channels_);
+        const std::size_t made = resampler_.Drain(outFloat_.data(), std::min(outChunk, dst.size() / outFrame));
+        codec::FloatToPcm(outFloat_.data(), made, channels_, out_, dst.data());
+        return made * outFrame;
+    }
+
     void Reset() override { resampler_.Reset(); }
 
 private:

@@ -44,6 +44,16 @@ TResampler::TResult TResampler::Process(const float* in, std::size_t inFrames, f
     return r;
 }
 
+std::size_t TResampler::Drain(float* out, std::size_t outFrames)
+{
+    std::size_t made = 0;
+    if (soxr_process(soxr_, nullptr, 0, nullptr, out, outFrames, &made) != nullptr || made == 0) {
+        soxr_clear(soxr_);
+        return 0;
+    }
+    return made;
+}
+
 std::size_t TResampler::MaxOutput(std::size_t inFrames) const
 {
     // The rate ratio rounded up, plus a little for what the filter held.

@@ -24,6 +24,10 @@ public:
     // Takes as many of `inFrames` interleaved frames as the output room
     // allows and writes what is ready.
     TResult Process(const float* in, std::size_t inFrames, float* out, std::size_t outFrames);
+    // At the end of the input: what the filter still holds, as far as
+    // `outFrames` allows; 0 once it is empty, and the resampler is then
+    // ready for a new stream.
+    std::size_t Drain(float* out, std::size_t outFrames);
     // Output frames that `inFrames` more input frames can bring at most.
     std::size_t MaxOutput(std::size_t inFrames) const;
     void Reset();
