@@ -220,3 +220,20 @@ TEST_F(SoxCrossTest, AFileWhoseHeaderWasUpdatedIsCompleteWhileStillBeingWritten)
     EXPECT_EQ(test::SoxInfo("-s", name), "3030");
     EXPECT_EQ(QFileInfo(name).size(), 48 + 6 * 256);
 }
+
+TEST_F(SoxCrossTest, ImaAdpcmDecodesAsLibsndfileDecodesItWhenItsConverterIsInstalled)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sndfile-convert")).isEmpty())
+        GTEST_SKIP() << "sndfile-convert is not installed";
+    const QString file = File(QStringLiteral("sox-ima-stereo.wav"));
+    ASSERT_TRUE(Sox({SynthSpeech(), "-c", "2", "-e", "ima-adpcm", file}));
+    const QString decoded = File(QStringLiteral("sndfile.wav"));
+    QProcess convert;
+    convert.start(QStringLiteral("sndfile-convert"), {"-pcm16", file, decoded});
+    ASSERT_TRUE(convert.waitForFinished(60000));
+    ASSERT_EQ(convert.exitCode(), 0);
+    const auto theirs = Samples16(decoded);
+    const auto ours = Samples16(file);
+    ASSERT_EQ(ours.size(), theirs.size());
+    EXPECT_EQ(ours, theirs);
+}
