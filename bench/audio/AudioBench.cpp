@@ -14,7 +14,6 @@
 #include "audio/RiffAudioWriter.h"
 #include "audio/acm/AcmTypes.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -24,7 +23,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <vector>
 
 using namespace qvr;

@@ -117,14 +117,9 @@ namespace {
 TdeWaveFormat FromFields(const acm::TFormatFields& f)
 {
     TdeWaveFormat w;
-    w.Clear();
     std::array<std::uint8_t, TdeWaveFormat::kSize> bytes{};
     f.Write(bytes);
     w.LoadFromBytes(QByteArray(reinterpret_cast<const char*>(bytes.data()), TdeWaveFormat::kSize));
-    if (f.Tag == acm::TagPcm) {
-        // PCM carries no extra bytes: the 18-byte header with cbSize 0.
-        w.SetExtraSize(0);
-    }
     return w;
 }
 

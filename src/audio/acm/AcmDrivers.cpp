@@ -29,11 +29,16 @@ void Put32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v)
     Put16(b, at + 2, v >> 16);
 }
 
+// 44100 as "44,100".
 std::string Thousands(std::uint32_t v)
 {
-    std::string digits = std::to_string(v);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
+    const std::string digits = std::to_string(v);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
 }
 
 class TCopyStream final : public TCodecStream {

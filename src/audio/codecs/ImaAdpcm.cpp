@@ -70,21 +70,29 @@ inline int Step(int& predictor, int& index, int code)
     return predictor;
 }
 
+// One channel of one block.
 template <typename Out>
-void DecodeChannel(const std::uint8_t* block, int channels, int channel, int samplesPerBlock, Out* dst)
+struct TLane {
+    int Predictor;
+    int Index;
+    const std::uint8_t* Word;  // its first word of codes
+    Out* Out_;                 // its second sample
+};
+
+// N lanes word by word: their predictors are independent, so the
+// processor works on all of them at once.
+template <int N, typename Out>
+void DecodeLanes(TLane<Out>* lanes, int words, int channels)
 {
-    int predictor = LoadS16(block + 4 * channel);
-    int index = std::min<int>(block[4 * channel + 2], kMaxIndex);
-    Put(dst + channel, predictor);
-    const std::uint8_t* word = block + 4 * channels + 4 * channel;
-    Out* out = dst + channels + channel;
-    for (int done = 1; done < samplesPerBlock; done += 8, word += 4 * channels) {
+    for (int w = 0; w < words; ++w) {
         for (int b = 0; b < 4; ++b) {
-            const int byte = word[b];
-            Put(out, Step(predictor, index, byte & 0x0F));
-            out += channels;
-            Put(out, Step(predictor, index, byte >> 4));
-            out += channels;
+            for (int l = 0; l < N; ++l) {
+                TLane<Out>& lane = lanes[l];
+                const int byte = lane.Word[w * 4 * channels + b];
+                Out* out = lane.Out_ + (w * 8 + b * 2) * channels;
+                Put(out, Step(lane.Predictor, lane.Index, byte & 0x0F));
+                Put(out + channels, Step(lane.Predictor, lane.Index, byte >> 4));
+            }
         }
     }
 }
@@ -93,12 +101,29 @@ template <typename Out>
 void DecodeAll(std::span<const std::uint8_t> src, int blockAlign, int channels, Out* dst)
 {
     const int spb = SamplesPerBlock(blockAlign, channels);
+    const int words = (spb - 1) / 8;
     const std::size_t blocks = src.size() / static_cast<std::size_t>(blockAlign);
+    constexpr int kLanes = 4;
+    TLane<Out> lanes[kLanes];
+    int n = 0;
     for (std::size_t b = 0; b < blocks; ++b) {
         const std::uint8_t* block = src.data() + b * static_cast<std::size_t>(blockAlign);
         Out* out = dst + b * static_cast<std::size_t>(spb) * channels;
-        for (int c = 0; c < channels; ++c) DecodeChannel(block, channels, c, spb, out);
+        for (int c = 0; c < channels; ++c) {
+            // An index beyond the table is taken as its last entry.
+            TLane<Out>& lane = lanes[n++];
+            lane.Predictor = LoadS16(block + 4 * c);
+            lane.Index = std::min<int>(block[4 * c + 2], kMaxIndex);
+            lane.Word = block + 4 * channels + 4 * c;
+            lane.Out_ = out + channels + c;
+            Put(out + c, lane.Predictor);
+            if (n == kLanes) {
+                DecodeLanes<kLanes>(lanes, words, channels);
+                n = 0;
+            }
+        }
     }
+    for (int l = 0; l < n; ++l) DecodeLanes<1>(lanes + l, words, channels);
 }
 
 template <typename Out>
