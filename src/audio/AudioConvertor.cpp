@@ -56,8 +56,8 @@ void TdeAudioConvertor::SetActive(bool value)
 void TdeAudioConvertor::Open()
 {
     if (active_) WrongState(true);
-    BuildChain();
     try {
+        BuildChain();
         for (auto& stage : stages_) stage->Open(requestRealTime_);
     } catch (...) {
         FreeChain();
@@ -107,18 +107,12 @@ void TdeAudioConvertor::BuildChain()
     if (!CanConvert(from, to)) {
         // Through the PCM that the input decodes to...
         const TdeWaveFormat p1 = SuggestPcm(from, from);
-        if (!CanConvert(from, p1)) {
-            FreeChain();
-            NotPossible();
-        }
+        if (!CanConvert(from, p1)) NotPossible();
         if (!p1.IsEqual(from) && !p1.IsEqual(to)) chainFormats_.push_back(p1);
         if (!CanConvert(p1, to)) {
             // ... and the PCM that the output encodes from.
             const TdeWaveFormat p2 = SuggestPcm(p1, to);
-            if (!CanConvert(p1, p2) || !CanConvert(p2, to)) {
-                FreeChain();
-                NotPossible();
-            }
+            if (!CanConvert(p1, p2) || !CanConvert(p2, to)) NotPossible();
             if (!p2.IsEqual(p1) && !p2.IsEqual(to)) chainFormats_.push_back(p2);
         }
     }

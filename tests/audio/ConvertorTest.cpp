@@ -179,6 +179,7 @@ TEST(Convertor, FormatsWithoutAPathFailOnOpenAndLeaveNothingOpen)
     c.SetFormatIn(unknown);
     EXPECT_EQ(ConversionError([&] { c.Open(); }), "The requested operation cannot be performed.");
     EXPECT_EQ(c.StageCount(), 0);
+    EXPECT_EQ(c.ChainFormatCount(), 0);
 }
 
 TEST(Convertor, ChainsGoThroughThePcmTheCodecsSuggest)
