@@ -151,6 +151,23 @@ TEST(RiffWriter, UpdateHeaderMakesTheFileCompleteAsItStandsAndWritingGoesOn)
     EXPECT_EQ(writer.BytesWritten(), 305);
 }
 
+TEST(RiffWriter, SizesCountFromWhereTheWriterStarted)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    buffer.write("0123456789");
+    {
+        TdeRIFFAudioWriter writer(buffer);
+        writer.SetFormat(PlaybackPcmBlock());
+        writer.Write(std::vector<std::uint8_t>(7, 1));
+    }
+    const QByteArray all = buffer.data();
+    ASSERT_EQ(all.size(), 10 + 44 + 7);
+    EXPECT_EQ(all.left(10), "0123456789");
+    EXPECT_EQ(U32(all, 10 + 4), 36u + 7);
+    EXPECT_EQ(U32(all, 10 + 40), 7u);
+}
+
 TEST(RiffWriter, AStreamThatTakesLessRaisesAWriteError)
 {
     QBuffer buffer;
