@@ -3,6 +3,7 @@
 // commands and waits for their reply words, reads the line events (rings,
 // caller ID) and, once a recording has begun, the voice data.
 
+#include "audio/AudioConvertor.h"
 #include "engine/DleFilter.h"
 #include "engine/LineAnalysis.h"
 #include "engine/serial/ComPort.h"
@@ -42,6 +43,20 @@ public:
     int QueryModem(const QString& command, QString& reply);
     bool SendCommandNoWait(const QString& command, const QString& caption);
     void InitModem();
+
+    // Voice reception: the modem's voice data is split into a file stream
+    // (2048-byte pieces to cnvWav, on to WavWriter) and a display stream
+    // (1536-byte pieces to DisplayConvert, 8 kHz 8-bit PCM for the level
+    // display and the end-of-call analysis).
+    void BeginReception();
+    // Closes both converters (what they still hold is dropped) and leaves
+    // voice mode; the port stays as it is.
+    void EndReception();
+    void SignedToUnsigned(std::uint8_t* chunk, int length) const;
+    void cnvWavAudioConverted(std::span<const std::uint8_t> data);
+    void DisplayConvertAudioConverted(std::span<const std::uint8_t> data);
+    // Silence (0), periodic signal (1) or neither (2), with its log line.
+    int AnalyseBlock(const TDisp& block);
 
     // Line events.
     void EnableAutoRecord();
@@ -83,7 +98,23 @@ public:
     bool StartRequest = false;
     bool AutoDisconnectArmed = false;
 
+    TdeAudioConvertor cnvWav;
+    TdeAudioConvertor DisplayConvert;
+    std::array<std::uint8_t, 2048> FileChunk{};
+    int FileChunkLen = -1;
+    std::array<std::uint8_t, 1536> DisplayChunk{};
+    int DisplayChunkLen = -1;
+    TDisp LevelBlock = TDisp(kBlockSamples + 1, 128);
+    int LevelBlockLen = 0;
+    int EndCallCount = 0;
+    TQuietWindow QuietHistory;  // the sliding window of quiet verdicts
+
+    // The main window's level display and its Stop action.
+    std::function<void(const TDisp&)> DisplayData;
+    std::function<void()> StopAction;
+
     static constexpr int kUnknownRingTimeoutMs = 10233;
+    static constexpr int kPeriodicBlocksToEnd = 12;
     static constexpr int kHiTickMs = 100;
 
 signals:
@@ -93,11 +124,24 @@ signals:
 
 private:
     void CommandModeReceive(int count);
+    void VoiceReceive(int count);
+    void VoiceByte(std::uint8_t byte);
+    void EndOfCallTest();
+    void LoadModemFormat();
+    void CloseConverters();
     bool LineEvents();
     void ShowCallerId();
     void HideCallerId();
     bool SendLine(const QString& command, bool discardInput);
     void WaitReply();
+
+    TDleFilter dle_;
+};
+
+// A text that should be a number is not.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 extern TfmModem* fmModem;
