@@ -13,7 +13,7 @@ packages=(
   # desktop hand-offs: mail, opening files
   xdg-utils
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev sox libsox-fmt-all sqlite3
+  libgtest-dev libgmock-dev libbenchmark-dev sox libsox-fmt-all sqlite3 espeak-ng
   # headless display and a sound server for the playback tests
   xvfb xauth dbus pipewire pipewire-pulse wireplumber pulseaudio-utils
 )

@@ -4,6 +4,8 @@
 #include "platform/ColorNumber.h"
 #include "settings/config/IniFile.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QGuiApplication>
 
 namespace qvr {
@@ -16,6 +18,7 @@ const QString kMonitor = QStringLiteral("Monitor");
 const QString kParams = QStringLiteral("Params");
 const QString kFonts = QStringLiteral("Fonts");
 const QString kModem = QStringLiteral("Modem");
+const QString kFileCompression = QStringLiteral("File compression");
 
 // A check box: loaded when the key exists, else the default is written.
 bool SeedBool(const QString& section, const QString& key, bool def)
@@ -48,6 +51,10 @@ QString StorageDir()
 
 TfmSettings::TfmSettings(QObject* parent) : QObject(parent)
 {
+    RecordConvert.SetFormatIn(DefaultBlock());
+    RecordConvert.SetFormatOut(ImaAdpcmBlock());
+    defFormat.SetFormatIn(DefaultBlock());
+    defFormat.SetFormatOut(PlaybackPcmBlock());
     setObjectName(QStringLiteral("fmSettings"));
     LoadSettings();
 }
@@ -70,6 +77,7 @@ void TfmSettings::LoadSettings()
     LoadFont();
     LoadModemLists();
     LoadStorage();
+    LoadFileCompression();
 }
 
 void TfmSettings::LoadMonitor()
@@ -145,6 +153,26 @@ void TfmSettings::LoadStorage()
     if (dir.isEmpty()) dir = standard;
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
     edWavdir = dir;
+}
+
+void TfmSettings::LoadFileCompression()
+{
+    const QString bin = QStringLiteral("Bin");
+    if (!IniFile->ValueExists(kFileCompression, bin)) {
+        // First start: an older format file beside the program gives the
+        // default, once; otherwise it is the playback PCM.
+        const QString oldFile = AppFile(QStringLiteral("FileCompression.cpn"));
+        if (QFile::exists(oldFile)) {
+            defFormat.FormatOut().LoadFromFile(oldFile);
+            QFile::remove(oldFile);
+        }
+        IniFile->WriteString(kFileCompression, QStringLiteral("Desc"), defFormat.FormatOut().Description());
+        IniFile->WriteBinaryStream(kFileCompression, bin, defFormat.FormatOut().ToBytes());
+    }
+    QByteArray block;
+    IniFile->ReadBinaryStream(kFileCompression, bin, block);
+    RecordConvert.FormatOut().LoadFromBytes(block);
+    lbFormat = RecordConvert.FormatOut().Description();
 }
 
 }  // namespace qvr

@@ -3,6 +3,7 @@
 // written with their defaults), then read by every part of the program at
 // the moment it needs a value. The settings dialog edits them.
 
+#include "audio/AudioConvertor.h"
 #include "platform/Autostart.h"
 #include "settings/LiveValues.h"
 
@@ -54,6 +55,13 @@ public:
     // Page "Storage": the storage folder, ending in "/".
     QString edWavdir;
 
+    // The recording file format is RecordConvert's output format; its input
+    // is always the default block. defFormat only holds the default file
+    // format, as its output: the playback PCM unless a format file said
+    // otherwise on the first start.
+    TdeAudioConvertor RecordConvert;
+    TdeAudioConvertor defFormat;
+
     // The grid and tree font, and its colour number.
     QFont Font;
     int FontColor = 0;
@@ -67,6 +75,7 @@ private:
     void LoadFont();
     void LoadModemLists();
     void LoadStorage();
+    void LoadFileCompression();
 };
 
 extern TfmSettings* fmSettings;

@@ -130,3 +130,63 @@ TEST(Autostart, ExecLinesQuoteWhatTheDesktopWouldSplitOrExpand)
 }
 
 }  // namespace
+
+namespace {
+
+QStringList Sections(const QByteArray& ini)
+{
+    QStringList sections;
+    for (const QByteArray& line : ini.split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith('[')) sections << QString::fromUtf8(t.mid(1, t.indexOf(']') - 1));
+    }
+    return sections;
+}
+
+}  // namespace
+
+TEST(SettingsStore, AFirstStartLeavesExactlyTheListedKeysWithThePlaybackPcmAsFileFormat)
+{
+    TTestHome home;
+    TfmSettings s;
+    TIniFile& ini = home.Ini();
+    EXPECT_EQ(Sections(home.Read("qvr.ini")), (QStringList{"Monitor", "Params", "Fonts", "File compression"}));
+    EXPECT_EQ(Keys(ini, "File compression"), (QStringList{"Bin", "Desc"}));
+    EXPECT_EQ(ini.ReadString("File compression", "Desc", ""), "PCM: 8,000 Hz, 8 Bit, Mono");
+    EXPECT_EQ(ini.ReadString("File compression", "Bin", ""), QString::fromLatin1(PlaybackPcmBlock().ToBytes().toHex().toUpper()));
+    EXPECT_TRUE(s.RecordConvert.FormatOut().IsEqual(PlaybackPcmBlock()));
+    EXPECT_TRUE(s.RecordConvert.FormatIn().IsEqual(DefaultBlock()));
+    EXPECT_EQ(s.lbFormat, "PCM: 8,000 Hz, 8 Bit, Mono");
+}
+
+TEST(SettingsStore, AFileCompressionFileBesideTheProgramIsTakenOnceThenDeleted)
+{
+    TTestHome home;
+    home.Write("FileCompression.cpn", ImaAdpcmBlock().ToBytes());
+    {
+        TfmSettings s;
+        EXPECT_TRUE(s.RecordConvert.FormatOut().IsEqual(ImaAdpcmBlock()));
+        EXPECT_TRUE(s.defFormat.FormatOut().IsEqual(ImaAdpcmBlock()));
+        EXPECT_EQ(s.lbFormat, "IMA ADPCM: 8,000 Hz, 4 Bit, Mono");
+    }
+    EXPECT_FALSE(QFile::exists(home.File("FileCompression.cpn")));
+    EXPECT_EQ(home.Ini().ReadString("File compression", "Desc", ""), "IMA ADPCM: 8,000 Hz, 4 Bit, Mono");
+    EXPECT_EQ(home.Ini().ReadString("File compression", "Bin", ""),
+              QString::fromLatin1(ImaAdpcmBlock().ToBytes().toHex().toUpper()));
+
+    // Once the configuration holds a format, a format file is left alone.
+    home.Write("FileCompression.cpn", PlaybackPcmBlock().ToBytes());
+    TfmSettings again;
+    EXPECT_TRUE(again.RecordConvert.FormatOut().IsEqual(ImaAdpcmBlock()));
+    EXPECT_TRUE(QFile::exists(home.File("FileCompression.cpn")));
+}
+
+TEST(SettingsStore, TheStoredFileFormatIsLoadedAndItsTextNotRewritten)
+{
+    TTestHome home;
+    home.Write("qvr.ini", "[File compression]\r\nDesc=whatever\r\nBin=" + ImaAdpcmBlock().ToBytes().toHex() + "\r\n");
+    TfmSettings s;
+    EXPECT_TRUE(s.RecordConvert.FormatOut().IsEqual(ImaAdpcmBlock()));
+    EXPECT_EQ(home.Ini().ReadString("File compression", "Desc", ""), "whatever");
+    EXPECT_EQ(s.lbFormat, "IMA ADPCM: 8,000 Hz, 4 Bit, Mono");
+}

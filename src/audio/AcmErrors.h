@@ -1,0 +1,65 @@
+#pragma once
+// Errors of the audio classes: the EACMError family with fixed English
+// texts, and AcmCheck, which turns a codec-layer or device result code into
+// one of them.
+
+#include "audio/acm/AcmTypes.h"
+
+#include <QString>
+
+#include <stdexcept>
+#include <string>
+
+namespace qvr {
+
+class EACMError : public std::runtime_error {
+public:
+    explicit EACMError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString Message() const { return QString::fromStdString(what()); }
+};
+
+class EACMCodecError : public EACMError {
+public:
+    using EACMError::EACMError;
+};
+
+class EACMConversionError : public EACMError {
+public:
+    using EACMError::EACMError;
+};
+
+class EACMAudioOutError : public EACMError {
+public:
+    using EACMError::EACMError;
+};
+
+class EACMAudioStreamError : public EACMError {
+public:
+    using EACMError::EACMError;
+};
+
+class EACMAudioReadError : public EACMAudioStreamError {
+public:
+    using EACMAudioStreamError::EACMAudioStreamError;
+};
+
+class EACMAudioWriteError : public EACMAudioStreamError {
+public:
+    using EACMAudioStreamError::EACMAudioStreamError;
+};
+
+// The text for a result code, without prefix.
+QString AcmErrorText(TMMResult code);
+
+// The message AcmCheck raises: the prefix and a line break when there is a
+// prefix, then the code's text.
+QString AcmErrorMessage(TMMResult code, const QString& prefix);
+
+// Does nothing for 0; raises E with the message for any other code.
+template <typename E>
+void AcmCheck(TMMResult code, const QString& prefix = QString())
+{
+    if (code != acm::Ok) throw E(AcmErrorMessage(code, prefix));
+}
+
+}  // namespace qvr
