@@ -44,37 +44,40 @@ if [ ! -f st11.wav ]; then
   rm -f src16.wav
 fi
 
-# Best wall time in milliseconds of running "$@" $runs times.
-best_ms() {
-  local best="" start end ms
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
+# Wall time in milliseconds of running "$@" once; kept when it is the best.
+declare -A tool
+time_tool() {
+  local key="$1" start end ms
+  shift
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  ms=$(( (end - start) / 1000000 ))
+  if [ -z "${tool[$key]:-}" ] || [ "$ms" -lt "${tool[$key]}" ]; then tool[$key]=$ms; fi
 }
 
-declare -A tool
-tool[ima,sox]=$(best_ms sox ima.wav -b 8 -e unsigned -D out.wav)
-tool[ima,sndfile]=$(best_ms sndfile-convert -pcmu8 ima.wav out.wav)
-tool[ima,ffmpeg]=$(best_ms ffmpeg -y -v error -i ima.wav -c:a pcm_u8 out.wav)
-tool[enc,sox]=$(best_ms sox u8.wav -e ima-adpcm out.wav)
-tool[enc,sndfile]=$(best_ms sndfile-convert -ima-adpcm u8.wav out.wav)
-tool[enc,ffmpeg]=$(best_ms ffmpeg -y -v error -i u8.wav -c:a adpcm_ima_wav -block_size 256 out.wav)
-tool[mu,sox]=$(best_ms sox mulaw.wav -b 16 -e signed out.wav)
-tool[mu,sndfile]=$(best_ms sndfile-convert -pcm16 mulaw.wav out.wav)
-tool[mu,ffmpeg]=$(best_ms ffmpeg -y -v error -i mulaw.wav -c:a pcm_s16le out.wav)
-tool[rate,sox]=$(best_ms sox st11.wav -r 8000 -c 1 -b 8 -e unsigned -D out.wav)
+# Tools and our benchmark take turns, so a busy moment of the machine hits
+# both alike.
+: >ours.csv
+for run in $(seq "$runs"); do
+  echo "Run $run of $runs ..."
+  time_tool ima,sox sox ima.wav -b 8 -e unsigned -D out.wav
+  time_tool ima,sndfile sndfile-convert -pcmu8 ima.wav out.wav
+  time_tool ima,ffmpeg ffmpeg -y -v error -i ima.wav -c:a pcm_u8 out.wav
+  time_tool enc,sox sox u8.wav -e ima-adpcm out.wav
+  time_tool enc,sndfile sndfile-convert -ima-adpcm u8.wav out.wav
+  time_tool enc,ffmpeg ffmpeg -y -v error -i u8.wav -c:a adpcm_ima_wav -block_size 256 out.wav
+  time_tool mu,sox sox mulaw.wav -b 16 -e signed out.wav
+  time_tool mu,sndfile sndfile-convert -pcm16 mulaw.wav out.wav
+  time_tool mu,ffmpeg ffmpeg -y -v error -i mulaw.wav -c:a pcm_s16le out.wav
+  time_tool rate,sox sox st11.wav -r 8000 -c 1 -b 8 -e unsigned -D out.wav
+  time_tool rate,ffmpeg ffmpeg -y -v error -i st11.wav -ar 8000 -ac 1 -c:a pcm_u8 out.wav
+  QVR_BENCH_DIR="$work" "$build/bin/audio_bench" --benchmark_filter='^(File|Memory)/(ImaToPcm8|Pcm8ToIma|MuLawToPcm16|St11ToMono8k)/' \
+    --benchmark_format=csv 2>/dev/null >>ours.csv
+done
 tool[rate,sndfile]=""  # sndfile-convert does not change rates
-tool[rate,ffmpeg]=$(best_ms ffmpeg -y -v error -i st11.wav -ar 8000 -ac 1 -c:a pcm_u8 out.wav)
 rm -f out.wav
 
-echo "Running the converter benchmark ..."
-QVR_BENCH_DIR="$work" "$build/bin/audio_bench" --benchmark_filter='^(File|Memory)/(ImaToPcm8|Pcm8ToIma|MuLawToPcm16|St11ToMono8k)/' \
-  --benchmark_repetitions="$runs" --benchmark_format=csv 2>/dev/null >ours.csv
 # name,iterations,real_time,cpu_time,time_unit,...: best real time in ms
 ours_ms() {
   awk -F, -v n="\"$1/$2/real_time\"" '$1 == n { t = $3 + 0; if ($5 == "\"us\"") t /= 1000; if ($5 == "\"ns\"") t /= 1e6;

@@ -59,7 +59,7 @@ void DecodeStream(TStreamState& state, std::span<const std::uint8_t> src, std::i
 void DecodeStream(TStreamState& state, std::span<const std::uint8_t> src, std::uint8_t* dst);
 
 // Lanes coded together: one block and channel each.
-inline constexpr int kGroupLanes = 64;
+inline constexpr int kGroupLanes = 32;
 
 // Encodes PCM into WAV blocks. Each code is chosen with two samples of
 // look-ahead among the nearest level and its neighbours, which keeps the

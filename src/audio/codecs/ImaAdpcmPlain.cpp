@@ -31,6 +31,8 @@ struct TPlain {
     static M Greater(T a, T b) { return a > b; }
     static M Bit(T a, int bit) { return (a & bit) != 0; }
     static T Select(M m, T a, T b) { return m ? a : b; }
+    static T OrUnless(M m, T a, T b) { return m ? a : a | b; }
+    static T SubUnless(M m, T a, T b) { return m ? a : a - b; }
     static T Step(const Steps&, T index) { return kStepSizes[static_cast<std::size_t>(index)]; }
     static void StoreCodes(std::uint8_t* p, T code) { *p = static_cast<std::uint8_t>(code); }
 };

@@ -50,6 +50,8 @@ struct TAvx2 {
     static M Greater(T a, T b) { return _mm256_cmpgt_epi32(a, b); }
     static M Bit(T a, int bit) { return _mm256_cmpeq_epi32(_mm256_and_si256(a, Set(bit)), Set(bit)); }
     static T Select(M m, T a, T b) { return _mm256_blendv_epi8(b, a, m); }
+    static T OrUnless(M m, T a, T b) { return _mm256_or_si256(a, _mm256_andnot_si256(m, b)); }
+    static T SubUnless(M m, T a, T b) { return _mm256_sub_epi32(a, _mm256_andnot_si256(m, b)); }
     static T Step(const Steps&, T index) { return _mm256_i32gather_epi32(kStepSizes.data(), index, 4); }
     static void StoreCodes(std::uint8_t* p, T code)
     {
@@ -122,6 +124,8 @@ struct TAvx512 {
     static M Greater(T a, T b) { return _mm512_cmpgt_epi32_mask(a, b); }
     static M Bit(T a, int bit) { return _mm512_test_epi32_mask(a, Set(bit)); }
     static T Select(M m, T a, T b) { return _mm512_mask_blend_epi32(m, b, a); }
+    static T OrUnless(M m, T a, T b) { return _mm512_mask_or_epi32(a, static_cast<M>(~m), a, b); }
+    static T SubUnless(M m, T a, T b) { return _mm512_mask_sub_epi32(a, static_cast<M>(~m), a, b); }
     static T Step(const Steps& s, T index)
     {
         const T low = _mm512_permutex2var_epi32(s.Table[0], index, s.Table[1]);
