@@ -367,6 +367,7 @@ void TfmModem::BeginReception()
 
     FileChunkLen = -1;
     DisplayChunkLen = -1;
+    connectReply_.Reset();
     dle_.Reset();
     // A reception that ended with the port alone (the device went away)
     // left its converters open.
@@ -416,15 +417,15 @@ void TfmModem::SignedToUnsigned(std::uint8_t* chunk, int length) const
 void TfmModem::VoiceReceive(int count)
 {
     timer1.stop();  // voice data ends a ring time-out measurement
-    for (int i = 0; i < count && ComPort1.CharReady(); ++i) {
-        dle_.Feed(
-            ComPort1.GetChar(), [this](std::uint8_t byte) { VoiceByte(byte); },
-            [](std::uint8_t code) {
-                const QChar c(code);
-                EngineLog(QStringLiteral("DLE event: ") +
-                          (c.isPrint() ? QString(c) : QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0'))));
-            });
-    }
+    const auto event = [](std::uint8_t code) {
+        const QChar c(code);
+        EngineLog(QStringLiteral("DLE event: ") +
+                  (c.isPrint() ? QString(c) : QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0'))));
+    };
+    const auto shielded = [&](std::uint8_t byte) {
+        dle_.Feed(byte, [this](std::uint8_t data) { VoiceByte(data); }, event);
+    };
+    for (int i = 0; i < count && ComPort1.CharReady(); ++i) connectReply_.Feed(ComPort1.GetChar(), shielded);
     EndOfCallTest();
 }
 

@@ -4,6 +4,7 @@
 // caller ID) and, once a recording has begun, the voice data.
 
 #include "audio/AudioConvertor.h"
+#include "engine/ConnectReplySkip.h"
 #include "engine/DleFilter.h"
 #include "engine/LineAnalysis.h"
 #include "engine/serial/ComPort.h"
@@ -135,6 +136,7 @@ private:
     bool SendLine(const QString& command, bool discardInput);
     void WaitReply();
 
+    TConnectReplySkip connectReply_;
     TDleFilter dle_;
 };
 
