@@ -189,6 +189,18 @@ private:
     QStringList pendingRemovals_;
 };
 
+// Holds a table's row-level signals back while it lives (DisableControls).
+class TControlsDisabled {
+public:
+    explicit TControlsDisabled(TCatalogueTable& table) : table_(table) { table_.DisableControls(); }
+    ~TControlsDisabled() { table_.EnableControls(); }
+    TControlsDisabled(const TControlsDisabled&) = delete;
+    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+private:
+    TCatalogueTable& table_;
+};
+
 // Groups the changes of one operation into one commit. Whatever happens,
 // the changes made so far are committed when it goes out of scope: each of
 // them stands on its own, as if it had been committed at once.
