@@ -63,12 +63,21 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    // Adds a recording started `secondsLater` after the previous one.
+    // The catalogue in use: the fixture's own, or the running library's.
+    TCatalogue& Cat() { return catalogue_ ? *catalogue_ : *qvr::Catalogue; }
+    // Adds a recording to the current folder, ending now on a clock moved on.
     QString Add(const QString& comment, qint64 duration = 30)
     {
         clock_.AdvanceSeconds(duration + 5);
-        catalogue_->AddRecording(clock_.Now().addSecs(-duration), duration, comment);
-        return catalogue_->Recordings().FieldText("Id");
+        Cat().AddRecording(clock_.Now().addSecs(-duration), duration, comment);
+        return Cat().Recordings().FieldText("Id");
+    }
+    // Adds a recording with a WAV file under its catalogue name.
+    QString AddWithFile(const QString& comment)
+    {
+        const QString id = Add(comment);
+        Touch(Wav(Cat().CurrentFileName), comment.toUtf8());
+        return id;
     }
 
     TTestHome home_;

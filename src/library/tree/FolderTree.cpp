@@ -26,6 +26,7 @@ TFolderTree::TFolderTree(QWidget* parent) : QTreeWidget(parent)
     setAttribute(Qt::WA_Hover);
     setDragEnabled(true);
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(false);
     // The selected folder stays marked when the focus goes elsewhere.
