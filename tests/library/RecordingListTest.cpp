@@ -372,6 +372,12 @@ TEST_F(RecordingListTest, ColumnWidthsComeFromTheConfigurationAndGoBackAtClose)
     EXPECT_TRUE(Grid().horizontalHeader()->isHidden());
     EXPECT_EQ(Grid().horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
+    Select("General");
+    AddFolder(Actions().AddNode1, "Other");  // the grid is reset to another folder
+    Add("call");
+    Select("General");
+    for (int c : {0, 5, 6}) EXPECT_TRUE(Grid().isColumnHidden(c)) << "after a folder switch " << c;
+    EXPECT_EQ(Grid().columnWidth(1), 90) << "widths stay through folder switches";
     List().Header().resizeSection(1, 64);
     EXPECT_EQ(Grid().columnWidth(2), 64) << "a section drags its column along";
     QCloseEvent close;

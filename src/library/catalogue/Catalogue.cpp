@@ -74,6 +74,15 @@ TCatalogue::TCatalogue(QObject* parent)
 TCatalogue::~TCatalogue()
 {
     if (Catalogue == this) Catalogue = nullptr;
+    // Closed here, while every part of the catalogue is still whole.
+    disconnect(&folders_, nullptr, this, nullptr);
+    disconnect(&recordings_, nullptr, this, nullptr);
+    try {
+        recordings_.Close();
+        folders_.Close();
+    } catch (const std::exception&) {
+        // Every change was committed when it was made.
+    }
 }
 
 bool TCatalogue::OpenOrCreate(TCatalogueTable& table, const QString& name, TOpenReport& report)

@@ -238,6 +238,18 @@ void TCatalogueTable::Load()
     eof_ = rows_.empty();
 }
 
+void TCatalogueTable::Reload()
+{
+    if (!Quiet()) emit AboutToReset();
+    try {
+        Load();
+    } catch (const std::exception&) {
+        // The views see whatever was read before the failure.
+        if (!Quiet()) emit Reset();
+        throw;
+    }
+}
+
 void TCatalogueTable::IndexKey(const TRow& row)
 {
     if (keyField_ >= 0) keyIndex_.insert(row.Values[keyField_].toString(), row.RowId);
@@ -264,9 +276,8 @@ void TCatalogueTable::CheckBrowseMode()
 void TCatalogueTable::SetRange(const QString& value)
 {
     CheckBrowseMode();
-    if (!Quiet()) emit AboutToReset();
     range_ = value;
-    Load();
+    Reload();
     if (!Quiet()) {
         emit Reset();
         emit CurrentChanged();
@@ -279,8 +290,7 @@ void TCatalogueTable::Refresh()
     CheckBrowseMode();
     const qint64 keep = current_ >= 0 ? rows_[current_].RowId : -1;
     const int keepRow = current_;
-    if (!Quiet()) emit AboutToReset();
-    Load();
+    Reload();
     const int at = PositionOfRowId(keep);
     if (!rows_.empty()) current_ = at >= 0 ? at : std::clamp(keepRow, 0, RecordCount() - 1);
     if (!Quiet()) {

@@ -150,6 +150,8 @@ private:
     void Connect();
     void PrepareStatements();
     void Load();
+    // Load between AboutToReset and Reset (the caller emits Reset on success).
+    void Reload();
     QVector<QVariant> BlankValues() const;
     QVariant Fitted(int field, const QVariant& value) const;
     int PositionOfRowId(qint64 rowId) const;

@@ -74,7 +74,14 @@ TRecordingList::TRecordingList(TCatalogue& catalogue, const TMainActions& action
     UpdateActions();
 }
 
-TRecordingList::~TRecordingList() = default;
+TRecordingList::~TRecordingList()
+{
+    // The widgets belong to the window's panels but show this catalogue:
+    // they go with the list, before the catalogue does.
+    delete find_;
+    delete header_;
+    delete grid_;
+}
 
 void TRecordingList::Guarded(const std::function<void()>& operation)
 {
