@@ -15,7 +15,6 @@ public:
 
     const QStringList& Ids() const { return ids_; }
     bool IsEmpty() const { return ids_.isEmpty(); }
-    qsizetype Count() const { return ids_.size(); }
     bool Contains(const QString& id) const { return set_.contains(id); }
 
     // Adds `id` unless it is there already.

@@ -41,7 +41,6 @@ public:
     TRecordingGrid& Grid() { return *grid_; }
     TListHeader& Header() { return *header_; }
     QMenu* PopupMenu() const { return popup_; }
-    TFindDialog& FindDialog() { return *find_; }
     QAction* SelectAll1 = nullptr;  // "Select all" (Ctrl+A), pop-up menu only
 
     // The enabling rule, run whenever the recordings change or move while

@@ -64,24 +64,19 @@ TFolderTreeController::TFolderTreeController(TFolderTree& tree, TCatalogue& cata
     NodeSelected(nullptr);
 }
 
-QString TFolderTreeController::FolderFile(const QString& name) const
-{
-    return AppFile(name);
-}
-
 void TFolderTreeController::StartUp(const TCatalogue::TOpenReport& opened)
 {
     if (opened.FoldersCreated) {
         tree_.clear();
         tree_.setCurrentItem(tree_.NewNode(nullptr, -1, TCatalogue::kGeneral, opened.GeneralFolderId));
     }
-    if (QFile::exists(FolderFile(kLegacyTreeFile))) {
+    if (QFile::exists(AppFile(kLegacyTreeFile))) {
         ImportLegacyTree();
-    } else if (QFile::exists(FolderFile(kTreeFile))) {
+    } else if (QFile::exists(AppFile(kTreeFile))) {
         if (opened.FoldersCreated) {
             // Its nodes name folders of a table that is gone: shown, they
             // would lead nowhere. Kept aside, not overwritten at exit.
-            MoveFileAside(FolderFile(kTreeFile), Clock().Now(), QStringLiteral("previous"));
+            MoveFileAside(AppFile(kTreeFile), Clock().Now(), QStringLiteral("previous"));
         } else {
             LoadTree();
         }
@@ -92,7 +87,7 @@ void TFolderTreeController::StartUp(const TCatalogue::TOpenReport& opened)
 
 void TFolderTreeController::SaveTree()
 {
-    SaveTreeFile(FolderFile(kTreeFile), tree_.Records());
+    SaveTreeFile(AppFile(kTreeFile), tree_.Records());
 }
 
 void TFolderTreeController::ReportBrokenTree(int node)
@@ -104,14 +99,14 @@ void TFolderTreeController::ReportBrokenTree(int node)
 
 void TFolderTreeController::LoadTree()
 {
-    const TTreeFileContents contents = LoadTreeFile(FolderFile(kTreeFile));
+    const TTreeFileContents contents = LoadTreeFile(AppFile(kTreeFile));
     tree_.Build(contents.Nodes);
     if (contents.Broken) ReportBrokenTree(contents.BrokenAt);
 }
 
 void TFolderTreeController::ImportLegacyTree()
 {
-    QFile file(FolderFile(kLegacyTreeFile));
+    QFile file(AppFile(kLegacyTreeFile));
     if (!file.open(QIODevice::ReadOnly)) return;
     const TTreeFileContents contents = ParseLegacyTree(file.readAll());
     file.close();
@@ -120,7 +115,7 @@ void TFolderTreeController::ImportLegacyTree()
     AttachFoldersByName();
     // The tree is safe in Tree.ini before its only other copy goes.
     SaveTree();
-    QFile::remove(FolderFile(kLegacyTreeFile));
+    QFile::remove(AppFile(kLegacyTreeFile));
     if (contents.Broken) ReportBrokenTree(contents.BrokenAt);
 }
 

@@ -70,7 +70,6 @@ private:
     void DeleteFolderOf(QTreeWidgetItem* node);
     void AttachFoldersByName();
     void ReportBrokenTree(int node);
-    QString FolderFile(const QString& name) const;
 
     TFolderTree& tree_;
     TCatalogue& catalogue_;
