@@ -8,6 +8,8 @@
 #include "library/catalogue/Catalogue.h"
 #include "library/list/CommentSearch.h"
 #include "library/list/RecordingGrid.h"
+#include "library/list/RecordingList.h"
+#include "library/shell/MainActions.h"
 #include "library/shell/MainWindow.h"
 #include "library/tree/FolderTree.h"
 #include "library/tree/TreeFile.h"
@@ -18,6 +20,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMenuBar>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -208,12 +212,41 @@ void BM_SearchCommentsOfTheLargestFolder(benchmark::State& state)
     state.counters["rows"] = c.Recordings().RecordCount();
 }
 
+// Not a goal, a check that marking a whole large folder stays usable:
+// "Select all" and "Move to..." of its 20,000 rows into another folder.
+void BM_MoveAllOfTheLargestFolder(benchmark::State& state)
+{
+    TCatalogue c;
+    c.OpenCatalogue();
+    QWidget owner;
+    QMenuBar bar(&owner);
+    TMainActions actions;
+    BuildMainMenus(&owner, &bar, actions);
+    QWidget panel;
+    panel.setLayout(new QVBoxLayout);
+    TRecordingList list(c, actions, &panel);
+    panel.resize(480, 360);
+    panel.show();
+    int from = 1;
+    int to = 7;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.LocateFolder(home->folderIds[from]);
+        state.ResumeTiming();
+        list.SelectAll();
+        list.MoveRecordings(home->folderIds[to]);
+        panel.grab();
+        std::swap(from, to);
+    }
+}
+
 BENCHMARK(BM_OpenAndShowLargestFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_StartMainWindowAndShowLargestFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_AddRecording)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 BENCHMARK(BM_SwitchToARegularFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 BENCHMARK(BM_SwitchToTheLargestFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 BENCHMARK(BM_SearchCommentsOfTheLargestFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+BENCHMARK(BM_MoveAllOfTheLargestFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 }  // namespace
 

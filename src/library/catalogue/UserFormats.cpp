@@ -56,7 +56,10 @@ TDateTimeFormats SystemDateTimeFormats()
 
 TDateTimeFormats UserDateTimeFormats()
 {
-    return installed ? *installed : SystemDateTimeFormats();
+    if (installed) return *installed;
+    // The locale of a process is fixed when it starts.
+    static const TDateTimeFormats system = SystemDateTimeFormats();
+    return system;
 }
 
 void SetUserDateTimeFormats(std::optional<TDateTimeFormats> formats)
