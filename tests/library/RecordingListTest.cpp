@@ -422,6 +422,17 @@ TEST_F(RecordingListTest, TheNavigatorMovesThroughTheList)
     EXPECT_EQ(Grid().currentIndex().row(), 1);
 }
 
+TEST_F(RecordingListTest, CtrlAInTheListMarksEveryRow)
+{
+    StartWithRows(3);
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    Grid().setFocus();
+    QTest::keyClick(&Grid(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Letters(Cat().SelectedIds.Ids()), "ABC");
+    EXPECT_EQ(CurrentLetter(), "C");
+}
+
 TEST_F(RecordingListTest, ThePopUpMenuHoldsTheListsItemsInOrder)
 {
     Start();

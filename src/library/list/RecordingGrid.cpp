@@ -57,10 +57,17 @@ void TRecordingGrid::FollowTable()
 void TRecordingGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    // The whole current row is highlighted, whatever moved it.
+    KeepCurrentHighlighted();
+    if (!following_ && current.isValid()) catalogue_.Recordings().MoveTo(current.row());
+}
+
+void TRecordingGrid::KeepCurrentHighlighted()
+{
+    // The whole current row is highlighted, whatever moved it (or clicked
+    // beside the rows).
+    const QModelIndex current = currentIndex();
     if (current.isValid() && !selectionModel()->isRowSelected(current.row(), {}))
         selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    if (!following_ && current.isValid()) catalogue_.Recordings().MoveTo(current.row());
 }
 
 void TRecordingGrid::ToggleCurrentMark()
@@ -83,6 +90,7 @@ void TRecordingGrid::mousePressEvent(QMouseEvent* event)
     QMouseEvent plain(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
                       event->button(), event->buttons(), Qt::NoModifier);
     QTableView::mousePressEvent(&plain);
+    KeepCurrentHighlighted();
 }
 
 void TRecordingGrid::mouseMoveEvent(QMouseEvent* event)

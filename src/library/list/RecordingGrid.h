@@ -47,6 +47,7 @@ protected:
 private:
     void FollowTable();
     void ToggleCurrentMark();
+    void KeepCurrentHighlighted();
     void DragRows();
 
     TCatalogue& catalogue_;
