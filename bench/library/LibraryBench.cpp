@@ -76,7 +76,8 @@ struct TBenchHome {
         for (int i = 0; i < kRecordings; ++i) {
             // The largest folder first, then the others in turn.
             const int folder = i < kLargest ? 1 : 2 + (i - kLargest) % (kFolders - 2);
-            const QString comment = i % 3 ? QStringLiteral("0%1").arg(200000000 + i * 7) : QStringLiteral("Caller %1").arg(i);
+            const QString comment =
+                i % 3 ? QStringLiteral("0%1").arg(200000000 + i * 7) : QStringLiteral("Caller %1").arg(i);
             r.Append();
             r.SetFieldValue(QStringLiteral("Id"), r.NewKey());
             r.SetFieldValue(QStringLiteral("Channel"), 1);

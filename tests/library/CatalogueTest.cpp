@@ -71,8 +71,9 @@ TEST_F(CatalogueTest, AFirstStartMakesBothTablesWithTheirSchemasAndOnlyGeneral)
     EXPECT_EQ(folders.Column("SELECT FolderName FROM Folders"), QStringList{"General"});
     TOtherReader recordings(home_.File("Recordings.d"));
     EXPECT_EQ(recordings.Column("SELECT sql FROM sqlite_master WHERE type = 'table'"),
-              QStringList{R"(CREATE TABLE "Recordings" ("id" VARCHAR(10), "Channel" INTEGER, "FolderId" VARCHAR(20), )"
-                          R"("DateS" VARCHAR(12), "TimeS" VARCHAR(16), "Duration" VARCHAR(10), "Comment" VARCHAR(255)))"});
+              QStringList{R"(CREATE TABLE "Recordings" ("id" VARCHAR(10), "Channel" INTEGER, )"
+                          R"("FolderId" VARCHAR(20), "DateS" VARCHAR(12), "TimeS" VARCHAR(16), )"
+                          R"("Duration" VARCHAR(10), "Comment" VARCHAR(255)))"});
     EXPECT_FALSE(QFile::exists(home_.File("Recordings.d-wal"))) << "a closed table is one self-contained file";
 }
 

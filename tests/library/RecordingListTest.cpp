@@ -107,9 +107,10 @@ TEST_F(RecordingListTest, MarkingRulesDecideTheRowsOfEachOperation)
     const TMarkingCase cases[] = {
         {"ctrl-clicks on B then C while A is current", 0, {ClickOn(1, ctrl), ClickOn(2, ctrl)}, "C", "AB", "CAB", "AB"},
         {"shift+down three times from the first row", 0,
-         {Press(Qt::Key_Down, shift), Press(Qt::Key_Down, shift), Press(Qt::Key_Down, shift)}, "D", "ABC", "DABC", "ABC"},
-        {"shift+up marks the rows being left", 3, {Press(Qt::Key_Up, shift), Press(Qt::Key_Up, shift)}, "B", "DC", "BDC",
-         "DC"},
+         {Press(Qt::Key_Down, shift), Press(Qt::Key_Down, shift), Press(Qt::Key_Down, shift)},
+         "D", "ABC", "DABC", "ABC"},
+        {"shift+up marks the rows being left", 3, {Press(Qt::Key_Up, shift), Press(Qt::Key_Up, shift)},
+         "B", "DC", "BDC", "DC"},
         {"select all", 2, {kSelectAll}, "F", "ABCDEF", "FABCDE", "ABCDEF"},
         {"select all, then a ctrl-click", 2, {kSelectAll, ClickOn(1, ctrl)}, "B", "ABCDE", "BACDE", "ABCDE"},
         {"a ctrl-click on the current row twice", 0, {ClickOn(0, ctrl), ClickOn(0, ctrl)}, "A", "", "A", "A"},
@@ -192,7 +193,8 @@ TEST_F(RecordingListTest, MoveToTakesTheCurrentAndMarkedRowsToTheChosenFolder)
     QStringList shownTree;
     prompts_.DialogHandlers["MoveToForm"] = [&](QDialog&) {
         for (QTreeWidgetItem* n : form.TreeView1->Nodes()) {
-            shownTree << QString(TFolderTree::Level(n), '.') + n->text(0) + (n->isExpanded() || !n->childCount() ? "" : "-");
+            shownTree << QString(TFolderTree::Level(n), '.') + n->text(0) +
+                             (n->isExpanded() || !n->childCount() ? "" : "-");
         }
         form.TreeView1->setCurrentItem(form.TreeView1->Nodes()[2]);
         return QDialog::Accepted;

@@ -48,7 +48,8 @@ TEST(TreeFile, LevelMarksAndNamesReadBackUnchanged)
 TEST(TreeFile, LinesOfThePlainRuleReadAsTheyWereMeant)
 {
     const std::tuple<const char*, int, const char*> cases[] = {
-        {"General", 0, "General"}, {"#2006", 1, "2006"}, {"##Q1 #1", 2, "Q1 #1"}, {"#\\folder", 1, "\\folder"}, {"", 0, ""},
+        {"General", 0, "General"}, {"#2006", 1, "2006"}, {"##Q1 #1", 2, "Q1 #1"},
+        {"#\\folder", 1, "\\folder"}, {"", 0, ""},
     };
     for (const auto& [line, level, name] : cases) {
         int l = -1;
@@ -89,7 +90,8 @@ TEST(TreeFile, AThreeLevelTreeIsSavedAndLoadedUnchanged)
 TEST(TreeFile, TheExampleTreeHasTheDocumentedForm)
 {
     test::TTestHome home(false);
-    SaveTreeFile(home.File("Tree.ini"), {{0, "General", "1", false}, {0, "Clients", "2", true}, {1, "2006", "3", false}});
+    SaveTreeFile(home.File("Tree.ini"),
+                 {{0, "General", "1", false}, {0, "Clients", "2", true}, {1, "2006", "3", false}});
     EXPECT_EQ(home.Read("Tree.ini"), "[Tree]\r\nNode0=General\r\nNode1=Clients\r\nNode2=#2006\r\n\r\n"
                                      "[Folders]\r\nNode0=1\r\nNode1=2\r\nNode2=3\r\n\r\n"
                                      "[Expanded]\r\nNode0=0\r\nNode1=1\r\nNode2=0\r\n");

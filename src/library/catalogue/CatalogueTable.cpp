@@ -102,7 +102,8 @@ bool TCatalogueTable::Open()
         while (info.next()) columns << info.value(1).toString();
         for (const TFieldDef& f : schema_.Fields) {
             if (!columns.contains(f.Name, Qt::CaseInsensitive))
-                throw ECatalogueError(QStringLiteral("no field %1 in table %2").arg(f.Name, schema_.Table).toStdString());
+                throw ECatalogueError(
+                    QStringLiteral("no field %1 in table %2").arg(f.Name, schema_.Table).toStdString());
         }
         // Older files of ours may lack the look-up indexes; they are no part
         // of the rows, only of finding them fast.
@@ -211,7 +212,8 @@ void TCatalogueTable::Load()
 {
     QStringList names;
     for (const TFieldDef& f : schema_.Fields) names << Quoted(f.Name);
-    QString sql = QStringLiteral("SELECT rowid, %1 FROM %2").arg(names.join(QStringLiteral(", ")), Quoted(schema_.Table));
+    QString sql =
+        QStringLiteral("SELECT rowid, %1 FROM %2").arg(names.join(QStringLiteral(", ")), Quoted(schema_.Table));
     if (rangeField_ >= 0) sql += QStringLiteral(" WHERE %1 = ?").arg(Quoted(schema_.RangeField));
     sql += QStringLiteral(" ORDER BY rowid");
     QSqlQuery q(db_);
@@ -228,7 +230,8 @@ void TCatalogueTable::Load()
         row.Values.resize(n);
         for (int i = 0; i < n; ++i) {
             const QVariant v = q.value(i + 1);
-            row.Values[i] = schema_.Fields[i].Type == TFieldType::Integer ? QVariant(v.toInt()) : QVariant(v.toString());
+            row.Values[i] =
+                schema_.Fields[i].Type == TFieldType::Integer ? QVariant(v.toInt()) : QVariant(v.toString());
         }
         IndexKey(row);
         rows_.push_back(std::move(row));
@@ -263,7 +266,8 @@ void TCatalogueTable::UnindexKey(const TRow& row)
 void TCatalogueTable::CheckActive() const
 {
     if (state_ == TState::Inactive) {
-        throw ECatalogueError(QStringLiteral("%1: the table is not open").arg(QFileInfo(fileName_).fileName()).toStdString());
+        throw ECatalogueError(
+            QStringLiteral("%1: the table is not open").arg(QFileInfo(fileName_).fileName()).toStdString());
     }
 }
 

@@ -17,7 +17,8 @@ TRecordingGrid::TRecordingGrid(TCatalogue& catalogue, QWidget* parent) : QTableV
     setObjectName(QStringLiteral("dbGrid1"));
     model_ = new TRecordingsModel(catalogue_.Recordings(), catalogue_.SelectedIds, this);
     setModel(model_);
-    for (int c : {TRecordingsModel::kId, TRecordingsModel::kFolderId, TRecordingsModel::kChannel}) setColumnHidden(c, true);
+    for (int c : {TRecordingsModel::kId, TRecordingsModel::kFolderId, TRecordingsModel::kChannel})
+        setColumnHidden(c, true);
     // The header bar above the grid stands for its title row.
     horizontalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);

@@ -49,7 +49,8 @@ QVariant TRecordingsModel::data(const QModelIndex& index, int role) const
 QVariant TRecordingsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kNames[kColumnCount] = {"Id", "DateS", "TimeS", "Duration", "Comment", "FolderID", "Channel"};
+    static const char* const kNames[kColumnCount] = {"Id",      "DateS",    "TimeS",  "Duration",
+                                                     "Comment", "FolderID", "Channel"};
     return section >= 0 && section < kColumnCount ? QString::fromLatin1(kNames[section]) : QVariant();
 }
 

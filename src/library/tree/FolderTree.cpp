@@ -218,7 +218,8 @@ void TFolderTree::startDrag(Qt::DropActions)
 void TFolderTree::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    if (data && (data->hasFormat(kRecordingsDragFormat) || data->hasFormat(kFolderDragFormat))) event->acceptProposedAction();
+    if (data && (data->hasFormat(kRecordingsDragFormat) || data->hasFormat(kFolderDragFormat)))
+        event->acceptProposedAction();
     else event->ignore();
 }
 
@@ -241,7 +242,7 @@ void TFolderTree::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     if (data->hasFormat(kRecordingsDragFormat)) {
         emit RecordingsDropped(FolderId(target));
-    } else if (target != FirstNode()) {
+    } else {
         MoveNode(dragged_, target, LeftOfText(target, at.x()));
         target->setExpanded(true);
         setCurrentItem(target);
