@@ -1,5 +1,8 @@
 #include "library/ProgramEntry.h"
 
+#include "library/RecordingsLibrary.h"
+#include "library/list/MoveToForm.h"
+#include "library/list/SelectFolderForm.h"
 #include "library/shell/MainWindow.h"
 #include "library/shell/QvrApplication.h"
 #include "library/log/Monitor.h"
@@ -14,17 +17,29 @@ namespace qvr {
 TProgram::TProgram(const QString& appDir, const TStartOptions& options)
 {
     mainWindow_ = std::make_unique<TfmQvr>(appDir, options.Argument1);
+    library_ = std::make_unique<TRecordingsLibrary>(*mainWindow_);
     settings_ = std::make_unique<TfmSettings>();
     fmSettings = settings_.get();
     monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")));
     fmMonitor = monitor_.get();
+    moveToForm_ = std::make_unique<TMoveToForm>(mainWindow_.get());
+    MoveToForm = moveToForm_.get();
+    // The start-up initialisation's share for the list and the tree.
+    library_->ApplySettings(*IniFile);
+    selectFolder_ = std::make_unique<TfmSelectFolder>(mainWindow_.get());
+    fmSelectFolder = selectFolder_.get();
 }
 
 TProgram::~TProgram()
 {
     // Reverse order of creation; the logger writes its file as it goes.
+    fmSelectFolder = nullptr;
+    selectFolder_.reset();
+    MoveToForm = nullptr;
+    moveToForm_.reset();
     monitor_.reset();
     settings_.reset();
+    library_.reset();
     mainWindow_.reset();
 }
 

@@ -8,7 +8,10 @@ namespace qvr {
 
 class TfmMonitor;
 class TfmQvr;
+class TfmSelectFolder;
 class TfmSettings;
+class TMoveToForm;
+class TRecordingsLibrary;
 
 // Every window and module of the program, created in a fixed order and
 // destroyed in the reverse order.
@@ -18,12 +21,16 @@ public:
     ~TProgram();
 
     TfmQvr& MainWindow() { return *mainWindow_; }
+    TRecordingsLibrary& Library() { return *library_; }
 
 private:
     // Declaration order is creation order.
     std::unique_ptr<TfmQvr> mainWindow_;
+    std::unique_ptr<TRecordingsLibrary> library_;  // opens with the main window
     std::unique_ptr<TfmSettings> settings_;
     std::unique_ptr<TfmMonitor> monitor_;
+    std::unique_ptr<TMoveToForm> moveToForm_;
+    std::unique_ptr<TfmSelectFolder> selectFolder_;
 };
 
 // The main program: single instance, creation, message loop.

@@ -1,0 +1,101 @@
+#pragma once
+// The catalogue of recordings: the folders table (Folders.d) and the
+// recordings table (Recordings.d), bound master to detail on "FolderID", and
+// the rules that lead from a recording's row to its WAV file in the storage
+// folder. No widgets: the folder tree and the recording list show it.
+
+#include "library/catalogue/CatalogueTable.h"
+#include "library/catalogue/SelectedIds.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace qvr {
+
+class TCatalogue : public QObject {
+    Q_OBJECT
+public:
+    // The tables' files in the program folder AppDir.
+    explicit TCatalogue(QObject* parent = nullptr);
+    ~TCatalogue() override;
+
+    struct TOpenReport {
+        // Folders.d was made new: it holds only "General" (GeneralFolderId).
+        bool FoldersCreated = false;
+        QString GeneralFolderId;
+        // Table files that could not be opened, each moved aside under the
+        // name given here (an empty name: the rename failed too).
+        QStringList MovedAside;
+    };
+
+    // Opens both tables, or makes each one new when its file does not exist.
+    // A file that exists but cannot be opened is reported ("Can not open " +
+    // file name + " file. Restoring backup"), renamed aside, never deleted,
+    // and its table starts afresh as on a first start.
+    TOpenReport OpenCatalogue();
+
+    TCatalogueTable& Folders() { return folders_; }
+    TCatalogueTable& Recordings() { return recordings_; }
+
+    // The row of a finished recording, appended to the current folder:
+    // "DateS" is the day it ended (start + seconds), "TimeS" its start,
+    // "Comment" the caller's text when caller ID is on (else one blank).
+    // Sets CurrentFileName to the new row's file name.
+    void AddRecording(const QDateTime& startTime, qint64 seconds, const QString& callerText);
+
+    // The file name (no folder, no extension) of the current recording row;
+    // throws EConvertError when its date or time no longer parses with the
+    // user's formats, and gives an empty name when there is no current row.
+    QString RecordingFileName() const;
+    // Renames the current row's file from the older rule (named after its
+    // "Id") to the current one, where such a file exists.
+    void MigrateLegacyFile();
+    // StorageDir() + RecordingFileName() + ".wav".
+    QString RecordingPath() const;
+    // What every user of a row's file does first: CurrentFileName :=
+    // RecordingFileName(), MigrateLegacyFile(); returns the file's path.
+    QString PrepareRecordingFile();
+
+    // Posts a pending change and writes the table through to its file.
+    void SaveTable(TCatalogueTable& table);
+
+    // Makes the folder row with `folderId` current (and with it the
+    // recordings of that folder); false, nothing moved, when there is none.
+    bool LocateFolder(const QString& folderId);
+    QString CurrentFolderId() const;
+
+    // File name of the recording most recently prepared for a file operation.
+    QString CurrentFileName;
+    // The recordings marked in the list.
+    TSelectedIds SelectedIds;
+    // Off from the start of a recording until its row has been added: the
+    // list then leaves its actions alone.
+    bool GridEventsEnabled = true;
+
+    // Runs the recordings' change handler by hand (after a recording, when
+    // GridEventsEnabled is on again): the list updates its actions.
+    void RunDataChange() { emit DataChanged(); }
+
+    static const QString kFoldersFile;     // "Folders.d"
+    static const QString kRecordingsFile;  // "Recordings.d"
+    static const QString kGeneral;         // "General"
+
+signals:
+    // The recordings table changed or moved to another row.
+    void DataChanged();
+
+private:
+    bool OpenOrCreate(TCatalogueTable& table, const QString& name, TOpenReport& report);
+    void FollowFolder();
+    QString DeletionHook();
+
+    TCatalogueTable folders_;
+    TCatalogueTable recordings_;
+};
+
+// The catalogue of the running program (owned by the main window's library).
+extern TCatalogue* Catalogue;
+
+}  // namespace qvr

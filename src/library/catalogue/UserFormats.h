@@ -1,0 +1,43 @@
+#pragma once
+// The user's short date and time formats: how a recording's date and start
+// time are written into its row and read back to name its file.
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+#include <stdexcept>
+
+namespace qvr {
+
+// A date or time text that does not parse with the user's current format.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TDateTimeFormats {
+    QLocale Locale = QLocale::c();
+    QString ShortDate;  // always with a four-digit year
+    QString Time;       // hours, minutes and seconds
+};
+
+// The formats of the user's locale, made fit for the catalogue: a two-digit
+// year is widened to four digits (a name must not put a call into 1906),
+// the time zone is left out, and a format whose texts do not read back or
+// do not fit their fields falls back to ISO dates and 24-hour times.
+TDateTimeFormats SystemDateTimeFormats();
+
+// The formats in use: the system's, unless a test installed its own.
+TDateTimeFormats UserDateTimeFormats();
+void SetUserDateTimeFormats(std::optional<TDateTimeFormats> formats);
+
+QString FormatShortDate(QDate date);
+QString FormatTime(QTime time);
+// Throw EConvertError with the text "'<text>' is not a valid date" (time).
+QDate ParseShortDate(const QString& text);
+QTime ParseTime(const QString& text);
+
+}  // namespace qvr

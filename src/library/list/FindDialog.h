@@ -1,0 +1,26 @@
+#pragma once
+// The find dialog of "Search...": the text, the match-case option, and a
+// find-next button that searches downwards while the dialog stays open.
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace qvr {
+
+class TFindDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFindDialog(QWidget* parent = nullptr);
+
+    QLineEdit* edFindText = nullptr;
+    QCheckBox* cbMatchCase = nullptr;
+    QPushButton* btnFindNext = nullptr;
+
+signals:
+    void FindNextPressed(const QString& text, bool matchCase);
+};
+
+}  // namespace qvr

@@ -1,0 +1,80 @@
+#pragma once
+// What the folder tree does with the catalogue: building the tree at
+// start-up (from Tree.ini or an old Tree.d), saving it, the " &Tree " actions
+// with their enabling rules, the name edit, and deleting a folder with
+// everything in it.
+
+#include "library/catalogue/Catalogue.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QMenu;
+class QTreeWidgetItem;
+
+namespace qvr {
+
+class TFolderTree;
+struct TMainActions;
+
+class TFolderTreeController : public QObject {
+    Q_OBJECT
+public:
+    TFolderTreeController(TFolderTree& tree, TCatalogue& catalogue, const TMainActions& actions,
+                          QObject* parent = nullptr);
+
+    static const QString kTreeFile;        // "Tree.ini"
+    static const QString kLegacyTreeFile;  // "Tree.d"
+
+    // After OpenCatalogue: "General" alone when the folders table was just
+    // made; otherwise the tree from an old Tree.d (imported once) or from
+    // Tree.ini. The first node is selected.
+    void StartUp(const TCatalogue::TOpenReport& opened);
+    // Writes the tree to Tree.ini.
+    void SaveTree();
+    // Rebuilds the tree from Tree.ini.
+    void LoadTree();
+    // Rebuilds the tree from an old Tree.d, gives each node its folder (by
+    // name), writes Tree.ini and only then deletes Tree.d.
+    void ImportLegacyTree();
+
+    // The actions of the " &Tree " menu and the tree's pop-up menu.
+    void AddNode();
+    void AddChildNode();
+    void InsertNode();
+    void DeleteNode();
+    void RenameNode();
+    void ExpandNode();
+    void CollapseNode();
+    void ExpandAll();
+    void CollapseAll();
+
+    QMenu* PopupMenu() const { return popup_; }
+
+    // True while "Delete node..." removes nodes.
+    bool DeletingFolder = false;
+    // The main window's TreeSavePending: the idle hook saves the tree.
+    std::function<void()> MarkTreeSavePending;
+    // The list's move of its current and marked rows into a folder.
+    std::function<void(const QString& folderId)> MoveRecordingsTo;
+    // The list's drag-armed state is cleared after any drop.
+    std::function<void()> ClearDragArmed;
+
+private:
+    enum class TPlacement { Sibling, Child, Before };
+    void AddFolder(TPlacement placement);
+    void NodeSelected(QTreeWidgetItem* node);
+    void UpdateExpandActions(QTreeWidgetItem* node);
+    void NameEditConfirmed(QTreeWidgetItem* node);
+    void DeleteFolderOf(QTreeWidgetItem* node);
+    void AttachFoldersByName();
+    void ReportBrokenTree(int node);
+
+    TFolderTree& tree_;
+    TCatalogue& catalogue_;
+    const TMainActions& actions_;
+    QMenu* popup_ = nullptr;
+};
+
+}  // namespace qvr
