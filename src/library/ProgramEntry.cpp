@@ -1,5 +1,8 @@
 #include "library/ProgramEntry.h"
 
+#include "engine/CallerIdWindow.h"
+#include "engine/ModemActions.h"
+#include "engine/ModemEngine.h"
 #include "library/RecordingsLibrary.h"
 #include "library/list/MoveToForm.h"
 #include "library/list/SelectFolderForm.h"
@@ -24,8 +27,14 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     fmMonitor = monitor_.get();
     moveToForm_ = std::make_unique<TMoveToForm>(mainWindow_.get());
     MoveToForm = moveToForm_.get();
+    modem_ = std::make_unique<TfmModem>();
+    fmModem = modem_.get();
+    modemActions_ = std::make_unique<TModemActions>(*mainWindow_, *modem_);
+    mainWindow_->Hooks.Receiving = [] { return fmModem && fmModem->Receiving; };
     // The start-up initialisation's share for the list and the tree.
     library_->ApplySettings(*IniFile);
+    callerId_ = std::make_unique<TfmCallerID>();
+    fmCallerID = callerId_.get();
     selectFolder_ = std::make_unique<TfmSelectFolder>(mainWindow_.get());
     fmSelectFolder = selectFolder_.get();
 }
@@ -35,6 +44,12 @@ TProgram::~TProgram()
     // Reverse order of creation; the logger writes its file as it goes.
     fmSelectFolder = nullptr;
     selectFolder_.reset();
+    fmCallerID = nullptr;
+    callerId_.reset();
+    mainWindow_->Hooks.Receiving = nullptr;
+    modemActions_.reset();
+    fmModem = nullptr;
+    modem_.reset();
     MoveToForm = nullptr;
     moveToForm_.reset();
     monitor_.reset();
@@ -64,7 +79,7 @@ int RunQvr(int argc, char** argv)
     QObject::connect(&channel, &TInstanceChannel::CloseRequested, &window, &QWidget::close);
 
     StartupComplete = true;
-    window.FinishStartup(false);
+    window.FinishStartup(fmModem->PortOpen);
     window.ShowAtStart();
     const int code = app.exec();
     StartupComplete = false;

@@ -6,7 +6,10 @@
 
 namespace qvr {
 
+class TfmCallerID;
+class TfmModem;
 class TfmMonitor;
+class TModemActions;
 class TfmQvr;
 class TfmSelectFolder;
 class TfmSettings;
@@ -30,6 +33,9 @@ private:
     std::unique_ptr<TfmSettings> settings_;
     std::unique_ptr<TfmMonitor> monitor_;
     std::unique_ptr<TMoveToForm> moveToForm_;
+    std::unique_ptr<TfmModem> modem_;
+    std::unique_ptr<TModemActions> modemActions_;
+    std::unique_ptr<TfmCallerID> callerId_;
     std::unique_ptr<TfmSelectFolder> selectFolder_;
 };
 

@@ -10,6 +10,13 @@ using namespace qvr;
 
 namespace {
 
+QPolygon TraceOfBlock(const TDisp& a1, int width, int height)
+{
+    QPolygon points;
+    qvr::TraceOfBlock(a1, width, height, points);
+    return points;
+}
+
 TDisp Block(int n, std::uint8_t v)
 {
     TDisp a(static_cast<std::size_t>(n) + 1, v);
@@ -67,11 +74,26 @@ TEST(LevelDisplay, DrawsTheTraceInTheTraceColourOnTheBackground)
     TLevelDisplay display(&panel);
     panel.show();
     display.DisplayData(Block(1536, 128));
-    const QImage image = display.DisplayBitmap().toImage();
+    const QImage& image = display.DisplayBitmap();
     EXPECT_EQ(image.pixelColor(200, display.height() / 2), QColor(0, 255, 0)) << "flat line in the middle";
     EXPECT_EQ(image.pixelColor(200, 5), QColor(0, 0, 0));
     display.ClearDisplay();
-    EXPECT_EQ(display.DisplayBitmap().toImage().pixelColor(200, display.height() / 2), QColor(0, 0, 0));
+    EXPECT_EQ(display.DisplayBitmap().pixelColor(200, display.height() / 2), QColor(0, 0, 0));
+}
+
+TEST(LevelTrace, LinesJoinThePointsWithoutGapsAndStayInside)
+{
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    const QRgb green = qRgb(0, 255, 0);
+    DrawTrace(image, QPolygon({QPoint(0, 0), QPoint(3, 9), QPoint(9, 9), QPoint(12, -4)}), green);
+    for (int y = 0; y <= 9; ++y) {
+        int lit = 0;
+        for (int x = 0; x <= 3; ++x) lit += image.pixel(x, y) == green;
+        EXPECT_GE(lit, 1) << "row " << y << " of the steep line";
+    }
+    for (int x = 3; x <= 9; ++x) EXPECT_EQ(image.pixel(x, 9), green);
+    EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 0));
 }
 
 }  // namespace

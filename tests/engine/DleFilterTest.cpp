@@ -51,3 +51,30 @@ TEST(DleFilter, ShieldedBytesAndEventsInAnySplit)
 }
 
 }  // namespace
+
+#include "engine/ConnectReplySkip.h"
+
+namespace {
+
+TEST(ConnectReplySkip, DropsTheReplyOnlyWhenItComesFirst)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {"the reply, then voice", std::string("\r\nCONNECT\r\n\x80\x81", 13), "\x80\x81"},
+        {"voice at once", "\x80\x81\r\nCONNECT\r\n", "\x80\x81\r\nCONNECT\r\n"},
+        {"voice that starts like the reply", "\r\nCONNEXT", "\r\nCONNEXT"},
+        {"a lone CR of voice", "\r\x80", "\r\x80"},
+    };
+    for (const Case& c : cases) {
+        TConnectReplySkip skip;
+        std::string out;
+        for (char ch : c.input) skip.Feed(static_cast<std::uint8_t>(ch), [&](std::uint8_t b) { out += char(b); });
+        EXPECT_EQ(out, c.output) << c.name;
+    }
+}
+
+}  // namespace

@@ -24,7 +24,7 @@ QColor TraceColor()
 
 }  // namespace
 
-TLevelDisplay::TLevelDisplay(QWidget* panel) : QWidget(panel), bitmap_(panel->size())
+TLevelDisplay::TLevelDisplay(QWidget* panel) : QWidget(panel), bitmap_(panel->size(), QImage::Format_RGB32)
 {
     setObjectName(QStringLiteral("pBox"));
     auto* layout = new QHBoxLayout(panel);
@@ -47,11 +47,7 @@ void TLevelDisplay::ClearDisplay()
 
 void TLevelDisplay::Draw(const QPolygon& trace)
 {
-    if (!trace.isEmpty()) {
-        QPainter p(&bitmap_);
-        p.setPen(QPen(TraceColor(), 1));
-        p.drawPolyline(trace);
-    }
+    DrawTrace(bitmap_, trace, TraceColor().rgb());
     update();
 }
 
@@ -64,7 +60,8 @@ void TLevelDisplay::DisplayData(const TDisp& a1)
         update();
         return;
     }
-    Draw(TraceOfBlock(a1, width(), height()));
+    TraceOfBlock(a1, width(), height(), trace_);
+    Draw(trace_);
 }
 
 qsizetype TLevelDisplay::DisplayStream(const QByteArray& pcm)
@@ -78,16 +75,16 @@ qsizetype TLevelDisplay::DisplayStream(const QByteArray& pcm)
 void TLevelDisplay::FollowPanelWidth(int width)
 {
     if (width == bitmap_.width() || width <= 0) return;
-    QPixmap wider(width, bitmap_.height());
+    QImage wider(width, bitmap_.height(), QImage::Format_RGB32);
     wider.fill(BackColor());
-    QPainter(&wider).drawPixmap(0, 0, bitmap_);
+    QPainter(&wider).drawImage(0, 0, bitmap_);
     bitmap_ = wider;
     update();
 }
 
 void TLevelDisplay::paintEvent(QPaintEvent*)
 {
-    QPainter(this).drawPixmap(0, 0, bitmap_);
+    QPainter(this).drawImage(0, 0, bitmap_);
 }
 
 }  // namespace qvr

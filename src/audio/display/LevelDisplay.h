@@ -7,7 +7,8 @@
 #include "modem/profile/Disp.h"
 
 #include <QByteArray>
-#include <QPixmap>
+#include <QImage>
+#include <QPolygon>
 #include <QWidget>
 
 namespace qvr {
@@ -28,7 +29,7 @@ public:
     // The bitmap follows the panel's width while the program is not closing.
     void FollowPanelWidth(int width);
 
-    const QPixmap& DisplayBitmap() const { return bitmap_; }
+    const QImage& DisplayBitmap() const { return bitmap_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;  // pBoxPaint
@@ -37,7 +38,8 @@ private:
     void Clear();
     void Draw(const QPolygon& trace);
 
-    QPixmap bitmap_;
+    QImage bitmap_;
+    QPolygon trace_;  // reused by every block
 };
 
 }  // namespace qvr

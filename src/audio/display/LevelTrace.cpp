@@ -19,17 +19,16 @@ int TraceY(int value, int height)
     return height - RoundEven(static_cast<double>(value) * height / 254.0);
 }
 
-QPolygon TraceOfBlock(const TDisp& a1, int width, int height)
+void TraceOfBlock(const TDisp& a1, int width, int height, QPolygon& points)
 {
-    QPolygon points;
+    points.clear();
     const qsizetype n = static_cast<qsizetype>(a1.size()) - 1;
-    if (n < 1 || TooDense(n, width)) return points;
+    if (n < 1 || TooDense(n, width)) return;
     const double step = static_cast<double>(width) / static_cast<double>(n);
     points.reserve(n);
     points << QPoint(0, TraceY(a1[1], height));
     for (qsizetype i = 1; i <= n - 1; ++i)
         points << QPoint(RoundEven(static_cast<double>(i) * step), TraceY(a1[static_cast<std::size_t>(i + 1)], height));
-    return points;
 }
 
 QPolygon TraceOfStream(const QByteArray& pcm, int width, int height)
@@ -62,6 +61,60 @@ QPolygon TraceOfStream(const QByteArray& pcm, int width, int height)
         }
     }
     return points;
+}
+
+namespace {
+
+// The image's pixels, looked up once for a whole trace.
+struct TCanvas {
+    explicit TCanvas(QImage& image)
+        : bits(image.bits()), stride(image.bytesPerLine()), width(image.width()), height(image.height())
+    {
+    }
+    uchar* bits;
+    qsizetype stride;
+    int width;
+    int height;
+};
+
+void Plot(TCanvas& c, int x, int y, QRgb color)
+{
+    if (x >= 0 && y >= 0 && x < c.width && y < c.height) reinterpret_cast<QRgb*>(c.bits + y * c.stride)[x] = color;
+}
+
+// Bresenham's line, both ends included.
+void Line(TCanvas& image, QPoint a, QPoint b, QRgb color)
+{
+    const int dx = std::abs(b.x() - a.x());
+    const int dy = -std::abs(b.y() - a.y());
+    const int sx = a.x() < b.x() ? 1 : -1;
+    const int sy = a.y() < b.y() ? 1 : -1;
+    int err = dx + dy;
+    int x = a.x();
+    int y = a.y();
+    for (;;) {
+        Plot(image, x, y, color);
+        if (x == b.x() && y == b.y()) return;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+}  // namespace
+
+void DrawTrace(QImage& image, const QPolygon& points, QRgb color)
+{
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) return;
+    TCanvas canvas(image);
+    if (points.size() == 1) Plot(canvas, points[0].x(), points[0].y(), color);
+    for (qsizetype i = 1; i < points.size(); ++i) Line(canvas, points[i - 1], points[i], color);
 }
 
 }  // namespace qvr

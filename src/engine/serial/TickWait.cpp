@@ -1,16 +1,12 @@
 #include "engine/serial/TickWait.h"
 
-#include <QEventLoop>
-#include <QTimer>
+#include "platform/EventWait.h"
 
 namespace qvr {
 
 void DelayTicks(int ticks)
 {
-    if (ticks <= 0) return;
-    QEventLoop loop;
-    QTimer::singleShot(ticks * TickMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    WaitMs(ticks * TickMs);
 }
 
 }  // namespace qvr

@@ -5,6 +5,7 @@
 #include "library/log/Monitor.h"
 #include "modem/profile/ProgramState.h"
 #include "platform/AppFolder.h"
+#include "platform/EventWait.h"
 #include "platform/Prompts.h"
 #include "settings/config/IniFile.h"
 
@@ -414,7 +415,8 @@ void TfmQvr::changeEvent(QEvent* event)
 
 void TfmQvr::OnIdle()
 {
-    if (!StartupComplete) return;
+    // Idle means the main loop has nothing to do, not a wait inside a handler.
+    if (!StartupComplete || InsideWait()) return;
     // Work runs as queued calls, outside the dispatcher, so that errors reach
     // the general error report and nested waits are safe.
     if (Hooks.TakeRecordRequest && Hooks.RecordAction && Hooks.TakeRecordRequest()) {

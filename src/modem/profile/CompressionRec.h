@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace qvr {
@@ -20,6 +21,11 @@ struct TShortString30 {
 
     QString Text() const;
     void Assign(const QString& text);  // cut to 30 characters
+    // Equal to `text` byte for byte (no allocation).
+    bool Equals(std::string_view text) const
+    {
+        return Length <= Chars.size() && text == std::string_view(Chars.data(), Length);
+    }
     TShortString30& operator=(const QString& text)
     {
         Assign(text);

@@ -1,0 +1,154 @@
+#pragma once
+// The voice-modem engine: the only owner of the serial port. It sends AT
+// commands and waits for their reply words, reads the line events (rings,
+// caller ID) and, once a recording has begun, the voice data.
+
+#include "audio/AudioConvertor.h"
+#include "engine/ConnectReplySkip.h"
+#include "engine/DleFilter.h"
+#include "engine/LineAnalysis.h"
+#include "engine/serial/ComPort.h"
+#include "modem/profile/Disp.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace qvr {
+
+// Results of the waiting sends.
+enum TCommandResult : int {
+    crOk = 0,          // the expected reply arrived
+    crNoRoom = 1,      // the output buffer had no room: nothing sent
+    crTimeOut = 2,     // no reply word in time
+    crError = 3,       // the modem answered "error"
+    crOtherReply = 4,  // another reply word ("connect" where "OK" was expected...)
+};
+
+class TfmModem : public QObject {
+    Q_OBJECT
+public:
+    // `port` is the device side: the real serial port unless a test gives
+    // its own.
+    explicit TfmModem(std::unique_ptr<TComPort> port = nullptr, QObject* parent = nullptr);
+    ~TfmModem() override;
+
+    // Command channel.
+    bool OpenPort(int comNumber, bool runInit);
+    bool ClosePort();
+    int SendCommand(const QString& command, const QString& caption, const QString& expected);
+    int QueryModem(const QString& command, QString& reply);
+    bool SendCommandNoWait(const QString& command, const QString& caption);
+    void InitModem();
+
+    // Voice reception: the modem's voice data is split into a file stream
+    // (2048-byte pieces to cnvWav, on to WavWriter) and a display stream
+    // (1536-byte pieces to DisplayConvert, 8 kHz 8-bit PCM for the level
+    // display and the end-of-call analysis).
+    void BeginReception();
+    // Closes both converters (what they still hold is dropped) and leaves
+    // voice mode; the port stays as it is.
+    void EndReception();
+    void SignedToUnsigned(std::uint8_t* chunk, int length) const;
+    void cnvWavAudioConverted(std::span<const std::uint8_t> data);
+    void DisplayConvertAudioConverted(std::span<const std::uint8_t> data);
+    // Silence (0), periodic signal (1) or neither (2), with its log line.
+    int AnalyseBlock(const TDisp& block);
+
+    // Line events.
+    void EnableAutoRecord();
+    void DisableAutoRecord();
+    void HandleRing();
+
+    // Handlers.
+    void ComPort1PortOpen();
+    void ComPort1PortClose();
+    void ComPort1TriggerAvail(int count);
+    void tmCmdTimeoutTimer();
+    void tmRingSpanTimer();
+    void timer1Timer();
+
+private:
+    std::unique_ptr<TComPort> port_;
+
+public:
+    TComPort& ComPort1;
+    QTimer tmCmdTimeout;
+    QTimer tmRingSpan;
+    QTimer timer1;  // 100 ms ticks measuring the gap between the first two rings
+
+    // Command channel state.
+    bool PortOpen = false;
+    bool ReplyArrived = false;
+    QString ReplyWord;  // "ok", "error", "connect" or "time out"
+    QString RxText;     // command-mode text since it was last cleared
+    bool Receiving = false;
+
+    // Line-event state.
+    bool WatchRings = false;
+    int RingCount = 0;
+    bool Rejected = false;
+    bool RingTimeoutKnown = false;
+    int RingTimeoutMs = kUnknownRingTimeoutMs;
+    int HiTicks = 0;
+    QString CallerText;
+    bool StartRequest = false;
+    bool AutoDisconnectArmed = false;
+
+    TdeAudioConvertor cnvWav;
+    TdeAudioConvertor DisplayConvert;
+    std::array<std::uint8_t, 2048> FileChunk{};
+    int FileChunkLen = -1;
+    std::array<std::uint8_t, 1536> DisplayChunk{};
+    int DisplayChunkLen = -1;
+    TDisp LevelBlock = TDisp(kBlockSamples + 1, 128);
+    int LevelBlockLen = 0;
+    int EndCallCount = 0;
+    TQuietWindow QuietHistory;  // the sliding window of quiet verdicts
+
+    // The main window's level display and its Stop action.
+    std::function<void(const TDisp&)> DisplayData;
+    std::function<void()> StopAction;
+
+    static constexpr int kUnknownRingTimeoutMs = 10233;
+    static constexpr int kPeriodicBlocksToEnd = 12;
+    static constexpr int kHiTickMs = 100;
+
+signals:
+    // The port opened or closed: the main window shows it.
+    void PortOpened(int comNumber);
+    void PortClosed(int comNumber);
+
+private:
+    void CommandModeReceive(int count);
+    void VoiceReceive(int count);
+    void VoiceByte(std::uint8_t byte);
+    void EndOfCallTest();
+    void LoadModemFormat();
+    void CloseConverters();
+    bool LineEvents();
+    void ShowCallerId();
+    void HideCallerId();
+    bool SendLine(const QString& command, bool discardInput);
+    void WaitReply();
+
+    TConnectReplySkip connectReply_;
+    TDleFilter dle_;
+};
+
+// A text that should be a number is not.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+extern TfmModem* fmModem;
+
+// The engine's own lines go straight to the logger's lines.
+void EngineLog(const QString& line);
+
+}  // namespace qvr
