@@ -143,6 +143,21 @@ TEST_F(Recording, RecordAndStopByHand)
     EXPECT_TRUE(fmModem->PortOpen);
 }
 
+TEST_F(Recording, ModemOffDuringACallKeepsTheRecording)
+{
+    WriteProfile(PlaybackPcmBlock());
+    StartSim(QString(), "wav:clip.wav,silence");
+    StartProgram();
+    Window().Actions.Record1->trigger();
+    ASSERT_TRUE(WaitFor([] { return WavWriter && WavWriter->BytesWritten() >= 8000 * 2; }));
+    Window().Actions.Off1->trigger();
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_TRUE(QFile::exists(RowFile()));
+    EXPECT_FALSE(fmModem->PortOpen);
+    EXPECT_TRUE(InOrder(Log(), {"-- Modem off clicked", "-- Recording stopped", "Com port 1 closed...",
+                                "Com port 1 opened...", "Enabling autoRecord mode", "Com port 1 closed..."}));
+}
+
 struct FailureCase {
     const char* name;
     modemsim::TFault::Kind kind;
