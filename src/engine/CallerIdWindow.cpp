@@ -1,9 +1,10 @@
 #include "engine/CallerIdWindow.h"
 
+#include "library/shell/TrayIcon.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -19,18 +20,8 @@ QPixmap HandsetPicture()
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(20, 90, 30), 1.2));
-    p.setBrush(QColor(40, 160, 60));
-    QPainterPath handset;
-    handset.moveTo(2, 10);
-    handset.cubicTo(6, 2, 22, 2, 26, 10);
-    handset.lineTo(21, 14);
-    handset.lineTo(17, 10);
-    handset.cubicTo(15, 9, 13, 9, 11, 10);
-    handset.lineTo(7, 14);
-    handset.closeSubpath();
-    p.drawPath(handset);
-    p.drawRoundedRect(QRectF(5, 16, 18, 9), 3, 3);
+    p.scale(28.0 / 32, 26.0 / 32);  // the handset is drawn for a 32 x 32 box
+    DrawHandset(p, QColor(40, 160, 60));
     return pm;
 }
 

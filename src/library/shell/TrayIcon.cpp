@@ -11,7 +11,8 @@ namespace {
 
 constexpr int kSize = 32;
 
-// A telephone handset lying across the icon.
+}  // namespace
+
 void DrawHandset(QPainter& p, const QColor& color)
 {
     QPainterPath path;
@@ -27,6 +28,8 @@ void DrawHandset(QPainter& p, const QColor& color)
     p.drawPath(path);
     p.drawRoundedRect(QRectF(7, 18, 18, 10), 3, 3);
 }
+
+namespace {
 
 QPixmap Blank()
 {

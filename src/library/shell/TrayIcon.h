@@ -9,9 +9,13 @@
 #include <vector>
 
 class QMenu;
+class QPainter;
 class QSystemTrayIcon;
 
 namespace qvr {
+
+// A telephone handset across a 32 x 32 box: the program's picture.
+void DrawHandset(QPainter& p, const QColor& color);
 
 std::vector<QIcon> DrawStaticTrayIcons();    // 0: modem on, 1: modem off
 std::vector<QIcon> DrawAnimationTrayIcons(); // recording frames
