@@ -84,7 +84,7 @@ SCRIPTS (--script FILE): one statement a line, run in order; # starts a comment.
 
   Example, a call about every 20 seconds for a demo (scripts/demo.script):
     wait 3s
-    call rings=2 cadence=6s number=0123456789 name="Jane Doe" voice=wav:hello.wav,silence
+    call rings=2 cadence=6s number=0123456789 name="Jane Doe" voice=wav:../../../data/demo-caller.wav,silence
     wait 20s
     repeat
 
