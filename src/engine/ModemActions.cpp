@@ -17,6 +17,7 @@ namespace qvr {
 TModemActions::TModemActions(TfmQvr& window, TfmModem& modem) : QObject(&window), window_(window), modem_(modem)
 {
     TMainActions& a = window_.Actions;
+    TfmQvr::MarkImplemented({a.On1, a.TrayModemOn, a.Off1, a.TrayModemOff, a.Modem1});
     for (QAction* on : {a.On1, a.TrayModemOn}) {
         on->setEnabled(true);
         connect(on, &QAction::triggered, this, &TModemActions::acModemOnExecute);
@@ -65,6 +66,9 @@ void TModemActions::acModemOnExecute()
 void TModemActions::acModemOffExecute()
 {
     Log(QStringLiteral("-- Modem off clicked"));
+    // A call being recorded is finished and catalogued first: closing the
+    // port under it would leave it without its row.
+    if (window_.RecSb1->isChecked() && modem_.Receiving && window_.Hooks.StopAction) window_.Hooks.StopAction();
     if (!modem_.ClosePort()) return;
     window_.TrayIcon->SetIconIndex(1);
     if (window_.RecSb1->isChecked()) {

@@ -8,6 +8,7 @@
 #include "engine/DleFilter.h"
 #include "engine/LineAnalysis.h"
 #include "engine/serial/ComPort.h"
+#include "library/catalogue/UserFormats.h"  // EConvertError
 #include "modem/profile/Disp.h"
 
 #include <QObject>
@@ -140,11 +141,6 @@ private:
     TDleFilter dle_;
 };
 
-// A text that should be a number is not.
-class EConvertError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 extern TfmModem* fmModem;
 

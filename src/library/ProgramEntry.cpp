@@ -3,6 +3,10 @@
 #include "engine/CallerIdWindow.h"
 #include "engine/ModemActions.h"
 #include "engine/ModemEngine.h"
+#include "engine/RecordingControl.h"
+#include "audio/display/LevelDisplay.h"
+#include "modem/StartupInit.h"
+#include "platform/ColorNumber.h"
 #include "library/RecordingsLibrary.h"
 #include "library/list/MoveToForm.h"
 #include "library/list/SelectFolderForm.h"
@@ -15,6 +19,9 @@
 #include "platform/Prompts.h"
 #include "settings/SettingsStore.h"
 
+#include <QFrame>
+#include <QTimer>
+
 namespace qvr {
 
 TProgram::TProgram(const QString& appDir, const TStartOptions& options)
@@ -23,6 +30,12 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     library_ = std::make_unique<TRecordingsLibrary>(*mainWindow_);
     settings_ = std::make_unique<TfmSettings>();
     fmSettings = settings_.get();
+    // The level display in the settings' background colour.
+    mainWindow_->pBox->ClearDisplay();
+    QPalette panel = mainWindow_->Panel3->palette();
+    panel.setColor(QPalette::Window, ColorFromNumber(fmSettings->Shape3));
+    mainWindow_->Panel3->setPalette(panel);
+    mainWindow_->Panel3->setAutoFillBackground(true);
     monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")));
     fmMonitor = monitor_.get();
     moveToForm_ = std::make_unique<TMoveToForm>(mainWindow_.get());
@@ -31,8 +44,16 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     fmModem = modem_.get();
     modemActions_ = std::make_unique<TModemActions>(*mainWindow_, *modem_);
     mainWindow_->Hooks.Receiving = [] { return fmModem && fmModem->Receiving; };
-    // The start-up initialisation's share for the list and the tree.
-    library_->ApplySettings(*IniFile);
+    recordingControl_ = std::make_unique<TRecordingControl>(*mainWindow_, *modem_);
+    initQvr_ = std::make_unique<TfmInitQVR>(*mainWindow_, *modem_,
+                                            [this](const TIniFile& ini) { library_->ApplySettings(ini); });
+    fmInitQVR = initQvr_.get();
+}
+
+void TProgram::Start()
+{
+    initQvr_->Run();
+    if (!mainWindow_->CloseGranted()) recordingControl_->RecoverInterruptedRecording();
     callerId_ = std::make_unique<TfmCallerID>();
     fmCallerID = callerId_.get();
     selectFolder_ = std::make_unique<TfmSelectFolder>(mainWindow_.get());
@@ -46,6 +67,9 @@ TProgram::~TProgram()
     selectFolder_.reset();
     fmCallerID = nullptr;
     callerId_.reset();
+    fmInitQVR = nullptr;
+    initQvr_.reset();
+    recordingControl_.reset();
     mainWindow_->Hooks.Receiving = nullptr;
     modemActions_.reset();
     fmModem = nullptr;
@@ -78,9 +102,16 @@ int RunQvr(int argc, char** argv)
     QObject::connect(&channel, &TInstanceChannel::RestoreRequested, &window, &TfmQvr::ShowFromTray);
     QObject::connect(&channel, &TInstanceChannel::CloseRequested, &window, &QWidget::close);
 
-    StartupComplete = true;
-    window.FinishStartup(fmModem->PortOpen);
-    window.ShowAtStart();
+    // The rest of start-up asks questions and waits for the modem: it runs
+    // inside the message loop, so a close granted meanwhile (the closer,
+    // the end of the session) ends every dialog and the program.
+    QTimer::singleShot(0, &window, [&] {
+        program->Start();
+        if (window.CloseGranted()) return;
+        StartupComplete = true;
+        window.FinishStartup(fmModem->PortOpen);
+        window.ShowAtStart();
+    });
     const int code = app.exec();
     StartupComplete = false;
     return code;

@@ -10,6 +10,8 @@ class TfmCallerID;
 class TfmModem;
 class TfmMonitor;
 class TModemActions;
+class TRecordingControl;
+class TfmInitQVR;
 class TfmQvr;
 class TfmSelectFolder;
 class TfmSettings;
@@ -20,8 +22,13 @@ class TRecordingsLibrary;
 // destroyed in the reverse order.
 class TProgram {
 public:
+    // Creates the windows and modules up to the start-up initialisation.
     TProgram(const QString& appDir, const TStartOptions& options);
     ~TProgram();
+
+    // The start-up initialisation (profile, settings, the modem's port) and
+    // the windows created after it; runs inside the message loop.
+    void Start();
 
     TfmQvr& MainWindow() { return *mainWindow_; }
     TRecordingsLibrary& Library() { return *library_; }
@@ -35,6 +42,8 @@ private:
     std::unique_ptr<TMoveToForm> moveToForm_;
     std::unique_ptr<TfmModem> modem_;
     std::unique_ptr<TModemActions> modemActions_;
+    std::unique_ptr<TRecordingControl> recordingControl_;
+    std::unique_ptr<TfmInitQVR> initQvr_;
     std::unique_ptr<TfmCallerID> callerId_;
     std::unique_ptr<TfmSelectFolder> selectFolder_;
 };

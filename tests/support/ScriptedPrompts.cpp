@@ -6,11 +6,18 @@ namespace qvr::test {
 
 namespace {
 
+// GCC 12 takes a moved-from std::optional<QString> for uninitialised here
+// (a known false positive of -Wmaybe-uninitialized).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The next scripted answer, or `fallback` when the script has run out.
 template <typename T>
-T Next(std::deque<T>& queue, T fallback)
+T Next(std::deque<T>& queue, const T& fallback)
 {
     if (queue.empty()) return fallback;
-    T value = queue.front();
+    T value = std::move(queue.front());
     queue.pop_front();
     return value;
 }

@@ -1,5 +1,6 @@
 #include "library/shell/MainWindow.h"
 
+#include "audio/display/LevelDisplay.h"
 #include "library/shell/AboutBox.h"
 #include "library/shell/TrayIcon.h"
 #include "library/log/Monitor.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QSessionManager>
 #include <QSlider>
 #include <QSplitter>
@@ -135,6 +137,7 @@ void TfmQvr::BuildLayout()
     Panel3->setFrameShape(QFrame::Panel);
     Panel3->setFrameShadow(QFrame::Sunken);
     Panel3->setFixedHeight(60);
+    pBox = new TLevelDisplay(Panel3);
     column->addWidget(Panel3);
     column->addWidget(BuildPlayerRow());
 
@@ -297,6 +300,25 @@ void TfmQvr::RestorePlacement()
     const int height = IniFile->ReadInteger(p, QStringLiteral("MainHeight"), this->height());
     move(left, top);
     resize(width, height);
+}
+
+void TfmQvr::MarkImplemented(std::initializer_list<QObject*> controls)
+{
+    for (QObject* c : controls) c->setProperty("qvrImplemented", true);
+}
+
+void TfmQvr::SetControlEnabled(QObject* control, bool enabled)
+{
+    if (enabled && !control->property("qvrImplemented").toBool()) return;
+    if (auto* action = qobject_cast<QAction*>(control)) action->setEnabled(enabled);
+    else if (auto* widget = qobject_cast<QWidget*>(control)) widget->setEnabled(enabled);
+}
+
+void TfmQvr::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // The display's bitmap follows the panel until the program closes.
+    if (!Closing && pBox) pBox->FollowPanelWidth(Panel3->width());
 }
 
 void TfmQvr::SetStatusText(int panel, const QString& text)

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QFrame;
@@ -18,6 +19,7 @@ class QToolButton;
 namespace qvr {
 
 class TIniFile;
+class TLevelDisplay;
 class TTrayIcon;
 
 // Set once every window and module of the program exists.
@@ -54,8 +56,9 @@ public:
     QToolButton* tbSearch = nullptr;
     QToolButton* tbEmail = nullptr;
     QToolButton* tbHelp = nullptr;
-    // Level display panel (60 pixels).
+    // Level display panel (60 pixels) and the display in it.
     QFrame* Panel3 = nullptr;
+    TLevelDisplay* pBox = nullptr;
     // Player row.
     QSlider* TrackBar1 = nullptr;  // position, 0 to 1000
     QToolButton* Playsb1 = nullptr;
@@ -81,6 +84,10 @@ public:
     bool DeveloperKeys = false;
 
     void SetStatusText(int panel, const QString& text);
+    // Controls (actions, buttons, menus) are enabled only once a component
+    // has wired them: a control whose work is not built stays disabled.
+    static void MarkImplemented(std::initializer_list<QObject*> controls);
+    static void SetControlEnabled(QObject* control, bool enabled);
     // The entry's last steps: Record disabled without an open port, status panels.
     void FinishStartup(bool portOpen);
     // Shown, or kept in the notification area when started at log-on.
@@ -89,6 +96,8 @@ public:
     void OpenHelp();
     // Closes the window for good ("E&xit", tray "Exit", the end of a session).
     void RequestExit();
+    // A close was granted (the program is ending).
+    bool CloseGranted() const { return closeGranted_; }
 
     static constexpr int kDesignLeft = 415;
     static constexpr int kDesignTop = 210;
@@ -97,6 +106,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

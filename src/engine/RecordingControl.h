@@ -1,0 +1,71 @@
+#pragma once
+// The main window's side of recording: Record puts the modem into voice
+// mode, creates the recording file and starts reception; Stop finishes the
+// file, enters it in the catalogue, gives it its name and re-arms the
+// modem. Also the recovery after a failed start, and the recording clock.
+
+#include <QDateTime>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+namespace qvr {
+
+class TdeRIFFAudioWriter;
+class TfmModem;
+class TfmQvr;
+
+class TRecordingControl : public QObject {
+    Q_OBJECT
+public:
+    TRecordingControl(TfmQvr& window, TfmModem& modem);
+    ~TRecordingControl() override;
+
+    void acRecordExecute();
+    void acStopExecute();
+    bool CreateRecordingFile();
+    bool StartVoiceReceive();
+    void RecoverModem();
+    void RestoreIdleControls();
+
+    // A "Recorded.wav" that holds audio (a recording cut off by a crash or
+    // a power loss) is entered in the catalogue under its own name instead
+    // of being overwritten. Run at start-up and before every recording.
+    void RecoverInterruptedRecording();
+
+    // The recording clock: every 100 ms; once a second it shows the time
+    // since RecordStart in status panel 0 and brings the file's header up
+    // to date, so a cut-off recording stays a valid file.
+    void Timer2Timer();
+
+    QDateTime RecordStart;
+    QString TempRecordingPath;
+    qint64 DurationSec = 0;
+    int RecordTicks = 0;
+    QTimer Timer2;
+
+    static constexpr int kClockMs = 100;
+    static const QString kTempName;  // "Recorded.wav"
+
+private:
+    bool SetUpVoice();
+    int SendWithRetry(const QString& command, const QString& caption, const QString& expected);
+    void SetRecordingControls(bool enabled);
+    void FreeWriter();
+    void ShowError(const QString& text);
+    // The start time, moved on by whole seconds where another recording
+    // already holds the file name it would give.
+    QDateTime FreeStart(const QDateTime& start, qint64 seconds) const;
+    // Adds the row for a finished file and gives the file its name.
+    void Catalogue(const QString& file, const QDateTime& start, qint64 seconds, const QString& comment);
+
+    TfmQvr& window_;
+    TfmModem& modem_;
+    std::unique_ptr<QFile> RecordingStream;
+    std::unique_ptr<TdeRIFFAudioWriter> writer_;
+};
+
+}  // namespace qvr
