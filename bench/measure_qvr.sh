@@ -108,7 +108,7 @@ sl_say "Recording for $record s..."
 before="$(sl_recordings)"
 rec_cpu="$(measure_cpu "$sl_qvr_pid" "$record")"
 rec_rss="$(rss_mb "$sl_qvr_pid")"
-if [ "$(sl_recordings)" -ne "$before" ] || grep -q "voice reception ended" "$sl_sim_log"; then
+if [ "$(sl_recordings)" -ne "$before" ] || grep -q "the device was closed" "$sl_sim_log"; then
   sl_say "warning: the recording ended during the measurement"
 fi
 

@@ -81,9 +81,13 @@ status=0
 echo
 echo "== Catalogue ($sl_home/Recordings.d)"
 if [ -f "$sl_home/Recordings.d" ]; then
+  # A comment can hold more caller-ID lines than the number: one line each row here.
   sqlite3 -header -column "$sl_home/Recordings.d" \
-    "SELECT DateS AS date, TimeS AS time, Duration AS duration, Comment AS comment FROM Recordings ORDER BY rowid"
-  from_caller="$(sqlite3 "$sl_home/Recordings.d" "SELECT count(*) FROM Recordings WHERE trim(Comment) = '$caller'")"
+    "SELECT DateS AS date, TimeS AS time, Duration AS duration,
+            replace(replace(Comment, char(13), ''), char(10), ' | ') AS comment
+     FROM Recordings ORDER BY rowid"
+  from_caller="$(sqlite3 "$sl_home/Recordings.d" \
+    "SELECT count(*) FROM Recordings WHERE trim(Comment) LIKE '$caller%'")"
 else
   echo "(no catalogue)"
   from_caller=0
