@@ -48,14 +48,16 @@ hz="$(getconf CLK_TCK)"
 settle=5  # after the port opened: the modem set-up is over
 
 # The line: quiet while the watching is measured, then one long call (the
-# recording is measured during its speech) and N-1 ordinary ones.
+# recording is measured during its speech) and N-1 ordinary ones. A call is
+# over for the script when its rings are; the next one must wait longer than
+# the ring time-out (about 8 s) or its rings would extend the last call's.
 clip="$sl_top/data/demo-caller.wav"
 script="$sl_home/bench.script"
 {
   echo "wait $((settle + idle + 5))s"
   echo "call rings=2 cadence=6s number=0123456789 voice=wav:$clip@$((record + 10))s,silence"
   for _ in $(seq $((calls - 1))); do
-    echo "wait 2s"
+    echo "wait 12s"
     echo "call rings=2 cadence=6s number=0123456789 voice=wav:$clip,silence"
   done
 } >"$script"
@@ -105,10 +107,10 @@ sl_say "Waiting for the first call to be recorded..."
 wait_log "modemsim: voice: " 1 120
 sleep 2
 sl_say "Recording for $record s..."
-before="$(sl_recordings)"
+closes="$(grep -c "the device was closed" "$sl_sim_log" || true)"
 rec_cpu="$(measure_cpu "$sl_qvr_pid" "$record")"
 rec_rss="$(rss_mb "$sl_qvr_pid")"
-if [ "$(sl_recordings)" -ne "$before" ] || grep -q "the device was closed" "$sl_sim_log"; then
+if [ "$(grep -c "the device was closed" "$sl_sim_log" || true)" -ne "$closes" ]; then
   sl_say "warning: the recording ended during the measurement"
 fi
 

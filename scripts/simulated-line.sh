@@ -33,16 +33,22 @@ sl_init() {
 
 sl_alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
 
+# Until the process has ended or SECONDS have passed; 1 when it still runs.
+sl_wait_end() {
+  local pid="$1" seconds="$2"
+  for _ in $(seq $((seconds * 10))); do
+    sl_alive "$pid" || return 0
+    sleep 0.1
+  done
+  ! sl_alive "$pid"
+}
+
 # Ends a process started here: a polite request, then force after a while.
 sl_end() {
   local pid="$1" grace="${2:-10}"
   sl_alive "$pid" || return 0
   kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq $((grace * 10))); do
-    sl_alive "$pid" || break
-    sleep 0.1
-  done
-  if sl_alive "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
+  sl_wait_end "$pid" "$grace" || kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
 
@@ -50,8 +56,9 @@ sl_cleanup() {
   local rc=$?
   if sl_alive "$sl_qvr_pid"; then
     sl_say "Stopping Quorvel (pid $sl_qvr_pid)."
-    # Closed in order its log is written; forced only when it does not close.
+    # Closed in order, so that its log is written; forced only when it does not close.
     QVR_HOME="$sl_home" timeout 10 "$sl_build/bin/qvrClose" || true
+    sl_wait_end "$sl_qvr_pid" 20 || true
     sl_end "$sl_qvr_pid" 5
   fi
   if sl_alive "$sl_sim_pid"; then sl_end "$sl_sim_pid"; fi
@@ -127,11 +134,7 @@ sl_wait_recordings() {
 sl_close_qvr() {
   sl_alive "$sl_qvr_pid" || return 0
   QVR_HOME="$sl_home" timeout 30 "$sl_build/bin/qvrClose" || true
-  for _ in $(seq 200); do
-    sl_alive "$sl_qvr_pid" || break
-    sleep 0.1
-  done
-  if sl_alive "$sl_qvr_pid"; then
+  if ! sl_wait_end "$sl_qvr_pid" 20; then
     sl_say "error: Quorvel did not close within 20 s of qvrClose."
     return 1
   fi
