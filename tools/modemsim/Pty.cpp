@@ -34,6 +34,10 @@ TPty::TPty(const QString& linkPath, QObject* parent) : QObject(parent)
         throw SystemError("unlockpt");
     }
     devicePath_ = QString::fromLocal8Bit(ptsname(fd_));
+    // A pair whose device was never opened does not report a hang-up, so it
+    // would look as if a program had it open: open and close it once.
+    const int device = ::open(ptsname(fd_), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (device >= 0) ::close(device);
     // Raw both ways: no echo by the line discipline, CR stays CR. Settings
     // made on this side apply to the device; a program that opens it sets
     // its own mode anyway.
