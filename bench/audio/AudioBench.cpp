@@ -31,20 +31,9 @@ namespace {
 
 constexpr double kSeconds = 3600;
 
-TdeWaveFormat Pcm(std::uint32_t rate, int bits, int channels)
-{
-    TdeWaveFormat f = PlaybackPcmBlock();
-    f.SetSamplesPerSec(rate);
-    f.SetChannels(static_cast<std::uint16_t>(channels));
-    f.SetBitsPerSample(static_cast<std::uint16_t>(bits));
-    f.SetBlockAlign(static_cast<std::uint16_t>(bits / 8 * channels));
-    f.SetAvgBytesPerSec(rate * f.BlockAlign());
-    return f;
-}
-
 TdeWaveFormat MuLaw()
 {
-    TdeWaveFormat f = Pcm(8000, 8, 1);
+    TdeWaveFormat f = PcmBlock(8000, 8, 1);
     f.SetFormatTag(acm::TagMuLaw);
     return f;
 }
@@ -99,11 +88,11 @@ void MakeMaterial(const QString& dir)
         const auto s = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
         std::memcpy(&s16[2 * i], &s, 2);
     }
-    const TdeWaveFormat pcm16 = Pcm(8000, 16, 1);
-    WriteWav(dir + "/u8.wav", Pcm(8000, 8, 1), ConvertAll(pcm16, Pcm(8000, 8, 1), s16));
+    const TdeWaveFormat pcm16 = PcmBlock(8000, 16, 1);
+    WriteWav(dir + "/u8.wav", PcmBlock(8000, 8, 1), ConvertAll(pcm16, PcmBlock(8000, 8, 1), s16));
     WriteWav(dir + "/ima.wav", ImaAdpcmBlock(), ConvertAll(pcm16, ImaAdpcmBlock(), s16));
     WriteWav(dir + "/mulaw.wav", MuLaw(), ConvertAll(pcm16, MuLaw(), s16));
-    WriteWav(dir + "/st11.wav", Pcm(11025, 8, 2), ConvertAll(pcm16, Pcm(11025, 8, 2), s16));
+    WriteWav(dir + "/st11.wav", PcmBlock(11025, 8, 2), ConvertAll(pcm16, PcmBlock(11025, 8, 2), s16));
 }
 
 const TMaterial& Material(const char* name)
@@ -193,11 +182,11 @@ constexpr std::size_t kEnginePiece = 2048;
 
 BENCHMARK_CAPTURE(File, ImaToPcm8, "ima.wav", PlaybackPcmBlock())->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(File, Pcm8ToIma, "u8.wav", ImaAdpcmBlock())->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(File, MuLawToPcm16, "mulaw.wav", Pcm(8000, 16, 1))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(File, MuLawToPcm16, "mulaw.wav", PcmBlock(8000, 16, 1))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(File, St11ToMono8k, "st11.wav", PlaybackPcmBlock())->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Memory, ImaToPcm8, "ima.wav", PlaybackPcmBlock(), kPiece)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Memory, Pcm8ToIma, "u8.wav", ImaAdpcmBlock(), kPiece)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Memory, MuLawToPcm16, "mulaw.wav", Pcm(8000, 16, 1), kPiece)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Memory, MuLawToPcm16, "mulaw.wav", PcmBlock(8000, 16, 1), kPiece)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Memory, St11ToMono8k, "st11.wav", PlaybackPcmBlock(), kPiece)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Memory, EngineImaToPcm8, "ima.wav", PlaybackPcmBlock(), kEnginePiece)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Memory, EnginePcm8ToIma, "u8.wav", ImaAdpcmBlock(), kEnginePiece)->Unit(benchmark::kMillisecond)->UseRealTime();

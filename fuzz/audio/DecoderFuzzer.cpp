@@ -18,17 +18,6 @@ using namespace qvr;
 
 namespace {
 
-TdeWaveFormat Pcm(std::uint32_t rate, int bits, int channels)
-{
-    TdeWaveFormat f = PlaybackPcmBlock();
-    f.SetSamplesPerSec(rate);
-    f.SetChannels(static_cast<std::uint16_t>(channels));
-    f.SetBitsPerSample(static_cast<std::uint16_t>(bits));
-    f.SetBlockAlign(static_cast<std::uint16_t>(bits / 8 * channels));
-    f.SetAvgBytesPerSec(rate * f.BlockAlign());
-    return f;
-}
-
 TdeWaveFormat Tagged(std::uint16_t tag, TdeWaveFormat f)
 {
     f.SetFormatTag(tag);
@@ -54,17 +43,17 @@ std::vector<TCase> Cases()
 {
     return {
         {ImaAdpcmBlock(), PlaybackPcmBlock()},
-        {ImaAdpcmBlock(), Pcm(8000, 16, 1)},
-        {Ima(512, 2), Pcm(8000, 16, 2)},
-        {Ima(36, 1), Pcm(11025, 8, 2)},
+        {ImaAdpcmBlock(), PcmBlock(8000, 16, 1)},
+        {Ima(512, 2), PcmBlock(8000, 16, 2)},
+        {Ima(36, 1), PcmBlock(11025, 8, 2)},
         {ModemImaAdpcmBlock(), PlaybackPcmBlock()},
         {ModemImaAdpcmBlock(), ImaAdpcmBlock()},
-        {Tagged(acm::TagMuLaw, Pcm(8000, 8, 1)), Pcm(8000, 16, 1)},
-        {Tagged(acm::TagALaw, Pcm(8000, 8, 2)), PlaybackPcmBlock()},
-        {Pcm(11025, 8, 2), PlaybackPcmBlock()},
-        {Pcm(8000, 16, 1), ImaAdpcmBlock()},
-        {Pcm(22050, 16, 2), Ima(1024, 2)},
-        {PlaybackPcmBlock(), Tagged(acm::TagMuLaw, Pcm(8000, 8, 1))},
+        {Tagged(acm::TagMuLaw, PcmBlock(8000, 8, 1)), PcmBlock(8000, 16, 1)},
+        {Tagged(acm::TagALaw, PcmBlock(8000, 8, 2)), PlaybackPcmBlock()},
+        {PcmBlock(11025, 8, 2), PlaybackPcmBlock()},
+        {PcmBlock(8000, 16, 1), ImaAdpcmBlock()},
+        {PcmBlock(22050, 16, 2), Ima(1024, 2)},
+        {PlaybackPcmBlock(), Tagged(acm::TagMuLaw, PcmBlock(8000, 8, 1))},
     };
 }
 

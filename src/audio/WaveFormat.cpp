@@ -135,7 +135,12 @@ TdeWaveFormat DefaultBlock()
 
 TdeWaveFormat PlaybackPcmBlock()
 {
-    return FromFields(acm::PcmFormat(8000, 8, 1));
+    return PcmBlock(8000, 8, 1);
+}
+
+TdeWaveFormat PcmBlock(std::uint32_t rate, int bits, int channels)
+{
+    return FromFields(acm::PcmFormat(rate, bits, channels));
 }
 
 TdeWaveFormat ImaAdpcmBlock()

@@ -103,6 +103,8 @@ private:
 // The blocks that recur (each complete, the rest of the 128 bytes zero).
 TdeWaveFormat DefaultBlock();      // PCM 11025 Hz stereo 8-bit
 TdeWaveFormat PlaybackPcmBlock();  // PCM 8000 Hz mono 8-bit, all playback and display
+// Linear PCM of 8 or 16 bits at any rate, mono or stereo.
+TdeWaveFormat PcmBlock(std::uint32_t rate, int bits, int channels);
 TdeWaveFormat ImaAdpcmBlock();     // IMA ADPCM 8000 Hz mono, 256-byte blocks of 505 samples
 // The headerless IMA ADPCM stream a voice modem sends at `rate`: one byte
 // a block, two samples in it (IMA_ADPCM_1.cpn holds it for 8000 Hz).

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 using namespace qvr;
-using qvr::test::Pcm;
 
 namespace {
 
@@ -115,14 +114,14 @@ TEST(AcmLayer, DescribesKnownBlocksOnly)
         d.FormatSize = TdeWaveFormat::kSize;
         return acmFormatDetailsA(nullptr, d, acm::kFormatDetailsFormat) == acm::Ok ? d.Text : std::string("-");
     };
-    EXPECT_EQ(text(Pcm(8000, 8, 1)), "8,000 Hz, 8 Bit, Mono");
-    EXPECT_EQ(text(Pcm(44100, 16, 2)), "44,100 Hz, 16 Bit, Stereo");
+    EXPECT_EQ(text(PcmBlock(8000, 8, 1)), "8,000 Hz, 8 Bit, Mono");
+    EXPECT_EQ(text(PcmBlock(44100, 16, 2)), "44,100 Hz, 16 Bit, Stereo");
     EXPECT_EQ(text(ImaAdpcmBlock()), "8,000 Hz, 4 Bit, Mono");
     EXPECT_EQ(text(ModemImaAdpcmBlock()), "8,000 Hz, 4 Bit, Mono, modem stream");
     EXPECT_EQ(text(test::G711(7, 11025, 2)), "11,025 Hz, 8 Bit, Stereo");
-    TdeWaveFormat odd = Pcm(8000, 12, 1);
+    TdeWaveFormat odd = PcmBlock(8000, 12, 1);
     EXPECT_EQ(text(odd), "-");
-    EXPECT_EQ(text(Pcm(96000, 16, 1)), "-");
+    EXPECT_EQ(text(PcmBlock(96000, 16, 1)), "-");
     TdeWaveFormat ima = ImaAdpcmBlock();
     ima.WaveFormatEx()[18] = 0xFA;  // samples per block no longer fits 256 bytes
     EXPECT_EQ(text(ima), "-");
@@ -135,10 +134,10 @@ TEST(AcmLayer, SuggestsThePcmACodingDecodesTo)
         TdeWaveFormat Expected;
     };
     const std::vector<Case> cases = {
-        {ImaAdpcmBlock(), Pcm(8000, 16, 1)},
-        {ModemImaAdpcmBlock(), Pcm(8000, 16, 1)},
-        {test::G711(6, 22050, 2), Pcm(22050, 16, 2)},
-        {Pcm(11025, 8, 2), Pcm(11025, 8, 2)},
+        {ImaAdpcmBlock(), PcmBlock(8000, 16, 1)},
+        {ModemImaAdpcmBlock(), PcmBlock(8000, 16, 1)},
+        {test::G711(6, 22050, 2), PcmBlock(22050, 16, 2)},
+        {PcmBlock(11025, 8, 2), PcmBlock(11025, 8, 2)},
     };
     for (const Case& c : cases) {
         TdeWaveFormat out;
@@ -147,7 +146,7 @@ TEST(AcmLayer, SuggestsThePcmACodingDecodesTo)
         ASSERT_EQ(acmFormatSuggest(nullptr, c.Source.Bytes(), {out.WaveFormatEx(), 128}, acm::kFormatSuggestTag), acm::Ok);
         EXPECT_TRUE(out.IsEqual(c.Expected)) << c.Source.Description().toStdString();
     }
-    TdeWaveFormat unknown = Pcm(8000, 8, 1);
+    TdeWaveFormat unknown = PcmBlock(8000, 8, 1);
     unknown.SetFormatTag(0x55);
     TdeWaveFormat out;
     EXPECT_EQ(acmFormatSuggest(nullptr, unknown.Bytes(), {out.WaveFormatEx(), 128}, acm::kFormatSuggestTag),
@@ -159,22 +158,22 @@ TEST(AcmLayer, OpensStreamsOnlyBetweenFormatsADriverJoins)
     auto possible = [](const TdeWaveFormat& a, const TdeWaveFormat& b) {
         return acmStreamOpen(nullptr, nullptr, a.Bytes(), b.Bytes(), acm::kStreamOpenQuery) == acm::Ok;
     };
-    EXPECT_TRUE(possible(ImaAdpcmBlock(), Pcm(8000, 8, 1)));
-    EXPECT_TRUE(possible(Pcm(8000, 16, 1), ImaAdpcmBlock()));
-    EXPECT_TRUE(possible(ModemImaAdpcmBlock(), Pcm(8000, 8, 1)));
-    EXPECT_TRUE(possible(Pcm(11025, 8, 2), Pcm(8000, 16, 1)));
+    EXPECT_TRUE(possible(ImaAdpcmBlock(), PcmBlock(8000, 8, 1)));
+    EXPECT_TRUE(possible(PcmBlock(8000, 16, 1), ImaAdpcmBlock()));
+    EXPECT_TRUE(possible(ModemImaAdpcmBlock(), PcmBlock(8000, 8, 1)));
+    EXPECT_TRUE(possible(PcmBlock(11025, 8, 2), PcmBlock(8000, 16, 1)));
     EXPECT_TRUE(possible(ImaAdpcmBlock(), ImaAdpcmBlock()));
-    EXPECT_FALSE(possible(ImaAdpcmBlock(), Pcm(11025, 8, 1)));       // a codec keeps rate and channels
-    EXPECT_FALSE(possible(Pcm(8000, 16, 1), ModemImaAdpcmBlock()));  // the modem stream is never written
+    EXPECT_FALSE(possible(ImaAdpcmBlock(), PcmBlock(11025, 8, 1)));       // a codec keeps rate and channels
+    EXPECT_FALSE(possible(PcmBlock(8000, 16, 1), ModemImaAdpcmBlock()));  // the modem stream is never written
     EXPECT_FALSE(possible(ModemImaAdpcmBlock(), ModemImaAdpcmBlock()));
     EXPECT_FALSE(possible(test::G711(7, 8000, 1), test::G711(6, 8000, 1)));
-    EXPECT_EQ(acmStreamOpen(nullptr, nullptr, Pcm(8000, 8, 1).Bytes(), Pcm(8000, 8, 1).Bytes(), 0), acm::ErrInvalidParam);
+    EXPECT_EQ(acmStreamOpen(nullptr, nullptr, PcmBlock(8000, 8, 1).Bytes(), PcmBlock(8000, 8, 1).Bytes(), 0), acm::ErrInvalidParam);
 }
 
 TEST(AcmLayer, ConvertsWholeBlocksThroughAPreparedHeaderOnly)
 {
     HAcmStream stream = nullptr;
-    ASSERT_EQ(acmStreamOpen(&stream, nullptr, ImaAdpcmBlock().Bytes(), Pcm(8000, 8, 1).Bytes(), 0), acm::Ok);
+    ASSERT_EQ(acmStreamOpen(&stream, nullptr, ImaAdpcmBlock().Bytes(), PcmBlock(8000, 8, 1).Bytes(), 0), acm::Ok);
     std::uint32_t size = 0;
     ASSERT_EQ(acmStreamSize(stream, 1000, size, acm::kStreamSizeSource), acm::Ok);
     EXPECT_EQ(size, 3u * 505);
@@ -257,7 +256,7 @@ TEST(CodecCatalogue, IsBuiltOnceOnFirstUseAndListsEachDriversFormats)
     TCodecFormatInfo info;
     pcm.FormatByIndex(0, info);
     EXPECT_EQ(info.Name, "8,000 Hz, 8 Bit, Mono");
-    EXPECT_TRUE(info.Format->IsEqual(Pcm(8000, 8, 1)));
+    EXPECT_TRUE(info.Format->IsEqual(PcmBlock(8000, 8, 1)));
     const TdeCodec& ima = CodecByIndex(1);
     EXPECT_EQ(ima.MaxFormatSize(), 20u);
     EXPECT_EQ(ima.MaxExtraSize(), 2u);

@@ -41,22 +41,9 @@ QByteArray WavBytes(const TdeWaveFormat& format, const std::vector<std::uint8_t>
     return buffer.data();
 }
 
-TdeWaveFormat Pcm(std::uint32_t rate, int bits, int channels)
-{
-    TdeWaveFormat f;
-    f.Clear();
-    f.SetFormatTag(acm::TagPcm);
-    f.SetChannels(static_cast<std::uint16_t>(channels));
-    f.SetSamplesPerSec(rate);
-    f.SetBlockAlign(static_cast<std::uint16_t>(bits / 8 * channels));
-    f.SetAvgBytesPerSec(rate * f.BlockAlign());
-    f.SetBitsPerSample(static_cast<std::uint16_t>(bits));
-    return f;
-}
-
 TdeWaveFormat G711(std::uint16_t tag, std::uint32_t rate, int channels)
 {
-    TdeWaveFormat f = Pcm(rate, 8, channels);
+    TdeWaveFormat f = PcmBlock(rate, 8, channels);
     f.SetFormatTag(tag);
     return f;
 }

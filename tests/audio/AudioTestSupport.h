@@ -21,8 +21,7 @@ std::vector<std::uint8_t> ConvertAll(const TdeWaveFormat& in, const TdeWaveForma
 // A WAV file as the writer makes it.
 QByteArray WavBytes(const TdeWaveFormat& format, const std::vector<std::uint8_t>& audio);
 
-// PCM, mu-law or A-law blocks built from fields.
-TdeWaveFormat Pcm(std::uint32_t rate, int bits, int channels);
+// A mu-law or A-law block (tag 7 or 6).
 TdeWaveFormat G711(std::uint16_t tag, std::uint32_t rate, int channels);
 
 bool HaveSox();

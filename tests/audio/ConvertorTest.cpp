@@ -16,7 +16,6 @@
 
 using namespace qvr;
 using qvr::test::G711;
-using qvr::test::Pcm;
 
 namespace {
 
@@ -189,10 +188,10 @@ TEST(Convertor, ChainsGoThroughThePcmTheCodecsSuggest)
         std::vector<TdeWaveFormat> Chain;
     };
     const std::vector<Case> cases = {
-        {ImaAdpcmBlock(), Pcm(11025, 8, 2), {ImaAdpcmBlock(), Pcm(8000, 16, 1), Pcm(11025, 8, 2)}},
-        {Pcm(11025, 8, 2), ImaAdpcmBlock(), {Pcm(11025, 8, 2), Pcm(8000, 16, 1), ImaAdpcmBlock()}},
-        {G711(7, 8000, 1), G711(6, 11025, 1), {G711(7, 8000, 1), Pcm(8000, 16, 1), Pcm(11025, 16, 1), G711(6, 11025, 1)}},
-        {ModemImaAdpcmBlock(), ImaAdpcmBlock(), {ModemImaAdpcmBlock(), Pcm(8000, 16, 1), ImaAdpcmBlock()}},
+        {ImaAdpcmBlock(), PcmBlock(11025, 8, 2), {ImaAdpcmBlock(), PcmBlock(8000, 16, 1), PcmBlock(11025, 8, 2)}},
+        {PcmBlock(11025, 8, 2), ImaAdpcmBlock(), {PcmBlock(11025, 8, 2), PcmBlock(8000, 16, 1), ImaAdpcmBlock()}},
+        {G711(7, 8000, 1), G711(6, 11025, 1), {G711(7, 8000, 1), PcmBlock(8000, 16, 1), PcmBlock(11025, 16, 1), G711(6, 11025, 1)}},
+        {ModemImaAdpcmBlock(), ImaAdpcmBlock(), {ModemImaAdpcmBlock(), PcmBlock(8000, 16, 1), ImaAdpcmBlock()}},
         {ModemImaAdpcmBlock(), PlaybackPcmBlock(), {ModemImaAdpcmBlock(), PlaybackPcmBlock()}},
     };
     for (const Case& k : cases) {
@@ -216,12 +215,12 @@ TEST(Convertor, ResamplingKeepsTheDurationAndTheTone)
     std::vector<std::uint8_t> in(11025 * 2);
     for (std::size_t i = 0; i < 11025; ++i)
         in[2 * i] = in[2 * i + 1] = static_cast<std::uint8_t>(std::lround(128 + 100 * std::sin(2 * M_PI * 400 * double(i) / 11025)));
-    const auto out = test::ConvertAll(Pcm(11025, 8, 2), PlaybackPcmBlock(), in, 2048);
+    const auto out = test::ConvertAll(PcmBlock(11025, 8, 2), PlaybackPcmBlock(), in, 2048);
     EXPECT_LE(out.size(), 8000u);
     EXPECT_GT(out.size(), 6800u);
     // Flushed at the end, the whole second comes out.
     TdeAudioConvertor c;
-    c.SetFormatIn(Pcm(11025, 8, 2));
+    c.SetFormatIn(PcmBlock(11025, 8, 2));
     c.SetFormatOut(PlaybackPcmBlock());
     std::vector<std::uint8_t> flushed;
     c.OnAudioConverted = [&](TdeAudioConvertor&, std::span<const std::uint8_t> a) { flushed.insert(flushed.end(), a.begin(), a.end()); };
@@ -289,14 +288,14 @@ TEST(Convertor, AModemImaStreamBecomesAnImaAdpcmFileCodingInTheEnginesPieces)
         x[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 300 * double(i) / 8000) * std::sin(M_PI * double(i) / double(x.size())));
     const auto modem = ModemStream(x);
 
-    const auto decoded = AsS16(test::ConvertAll(ModemImaAdpcmBlock(), Pcm(8000, 16, 1), modem, 2048));
+    const auto decoded = AsS16(test::ConvertAll(ModemImaAdpcmBlock(), PcmBlock(8000, 16, 1), modem, 2048));
     ASSERT_EQ(decoded.size(), x.size());
     EXPECT_GT(Snr(x, decoded), 18.0);
 
     const auto file = test::ConvertAll(ModemImaAdpcmBlock(), ImaAdpcmBlock(), modem, 2048);
     EXPECT_EQ(file.size() % 256, 0u);
     EXPECT_EQ(file.size() / 256, x.size() / 505);
-    const auto again = AsS16(test::ConvertAll(ImaAdpcmBlock(), Pcm(8000, 16, 1), file));
+    const auto again = AsS16(test::ConvertAll(ImaAdpcmBlock(), PcmBlock(8000, 16, 1), file));
     EXPECT_GT(Snr(decoded, again), 18.0);
 }
 
@@ -305,7 +304,7 @@ TEST(Convertor, ObserversReceiveTheOutputBeforeTheEventAndFollowFormatChanges)
     TdeAudioConvertor source, follower;
     source.SetFormatIn(PlaybackPcmBlock());
     source.SetFormatOut(PlaybackPcmBlock());
-    follower.SetFormatOut(Pcm(8000, 16, 1));
+    follower.SetFormatOut(PcmBlock(8000, 16, 1));
     std::vector<std::string> order;
     source.OnAudioConverted = [&](TdeAudioConvertor&, std::span<const std::uint8_t>) { order.push_back("event"); };
     follower.OnAudioConverted = [&](TdeAudioConvertor&, std::span<const std::uint8_t> audio) {
@@ -321,12 +320,12 @@ TEST(Convertor, ObserversReceiveTheOutputBeforeTheEventAndFollowFormatChanges)
 
     // The source's output format changes: the follower reopens on it.
     source.Close();
-    source.SetFormatOut(Pcm(8000, 8, 2));
+    source.SetFormatOut(PcmBlock(8000, 8, 2));
     source.Open();
     order.clear();
     source.Convert(Ramp(10));
     EXPECT_EQ(order, (std::vector<std::string>{"observer 20", "event"}));  // 10 stereo bytes = 5 frames
-    EXPECT_TRUE(follower.FormatIn().IsEqual(Pcm(8000, 8, 2)));
+    EXPECT_TRUE(follower.FormatIn().IsEqual(PcmBlock(8000, 8, 2)));
 }
 
 TEST(Convertor, AudioSourceMustBeAnotherAudioSubjectAndIsForgottenWhenDestroyed)

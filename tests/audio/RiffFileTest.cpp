@@ -219,7 +219,7 @@ TEST(RiffReader, AcceptsAndRefusesAsItsRulesSay)
 
 TEST(RiffReader, ASixteenByteFmtChunkGivesExtraSizeZero)
 {
-    TdeWaveFormat pcm = test::Pcm(22050, 16, 2);
+    TdeWaveFormat pcm = PcmBlock(22050, 16, 2);
     const TRead r = Read(Riff(Chunk("fmt ", Fmt(pcm, 16)) + Chunk("data", "ab")));
     ASSERT_TRUE(r.Error.isEmpty());
     EXPECT_EQ(r.Format.ExtraSize(), 0);

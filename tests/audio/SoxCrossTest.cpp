@@ -68,7 +68,7 @@ protected:
         std::vector<std::uint8_t> bytes(reader.SegmentSize(0));
         bytes.resize(static_cast<std::size_t>(reader.ReadSegment(0, bytes.data(), static_cast<std::int64_t>(bytes.size()))));
         if (reader.Format().FormatTag() != acm::TagPcm || reader.Format().BitsPerSample() != 16)
-            bytes = test::ConvertAll(reader.Format(), test::Pcm(reader.Format().SamplesPerSec(), 16, reader.Format().Channels()), bytes);
+            bytes = test::ConvertAll(reader.Format(), PcmBlock(reader.Format().SamplesPerSec(), 16, reader.Format().Channels()), bytes);
         std::vector<std::int16_t> s(bytes.size() / 2);
         std::memcpy(s.data(), bytes.data(), s.size() * 2);
         return s;
@@ -126,7 +126,7 @@ std::vector<TCoding> Codings()
 {
     return {
         {"8-bit PCM", PlaybackPcmBlock(), "Unsigned Integer PCM", "unsigned-integer", 8},
-        {"16-bit PCM", test::Pcm(8000, 16, 1), "Signed Integer PCM", "signed-integer", 16},
+        {"16-bit PCM", PcmBlock(8000, 16, 1), "Signed Integer PCM", "signed-integer", 16},
         {"mu-law", test::G711(acm::TagMuLaw, 8000, 1), "u-law", "mu-law", 8},
         {"A-law", test::G711(acm::TagALaw, 8000, 1), "A-law", "a-law", 8},
         {"IMA ADPCM", ImaAdpcmBlock(), "IMA ADPCM", "ima-adpcm", 4},
@@ -139,7 +139,7 @@ TEST_F(SoxCrossTest, EveryCodingWeWriteIsReadBySoxWithItsFormatLengthAndSamples)
 {
     const auto x = Samples16(SynthSpeech());
     for (const TCoding& c : Codings()) {
-        const auto coded = test::ConvertAll(test::Pcm(8000, 16, 1), c.Format, AsBytes(x), 2048);
+        const auto coded = test::ConvertAll(PcmBlock(8000, 16, 1), c.Format, AsBytes(x), 2048);
         const QString file = File(QString::fromLatin1(c.Name) + ".wav");
         WriteFile(file, c.Format, coded);
         EXPECT_EQ(test::SoxInfo("-e", file), c.SoxEncoding) << c.Name;
@@ -175,10 +175,10 @@ TEST_F(SoxCrossTest, SixteenToEightBitsMatchesSoxWithoutDither)
     std::vector<std::int16_t> all(65536);
     for (int i = 0; i < 65536; ++i) all[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i - 32768);
     const QString in = File(QStringLiteral("all16.wav"));
-    WriteFile(in, test::Pcm(8000, 16, 1), AsBytes(all));
+    WriteFile(in, PcmBlock(8000, 16, 1), AsBytes(all));
     const QString out = File(QStringLiteral("all8.raw"));
     ASSERT_TRUE(Sox({in, "-D", "-t", "raw", "-e", "unsigned", "-b", "8", out}));
-    const auto ours = test::ConvertAll(test::Pcm(8000, 16, 1), PlaybackPcmBlock(), AsBytes(all), 2048);
+    const auto ours = test::ConvertAll(PcmBlock(8000, 16, 1), PlaybackPcmBlock(), AsBytes(all), 2048);
     EXPECT_EQ(ours, test::ReadFileBytes(out));
 }
 
@@ -193,7 +193,7 @@ TEST_F(SoxCrossTest, OurImaAdpcmCoderKeepsSpeechAtLeastAsCloseAsSoxs)
         const double soxSnr = Snr(x, SoxDecode(soxIma));
 
         const QString ourIma = File(QStringLiteral("our-ima.wav"));
-        WriteFile(ourIma, ImaAdpcmBlock(), test::ConvertAll(test::Pcm(8000, 16, 1), ImaAdpcmBlock(), AsBytes(x), 2048));
+        WriteFile(ourIma, ImaAdpcmBlock(), test::ConvertAll(PcmBlock(8000, 16, 1), ImaAdpcmBlock(), AsBytes(x), 2048));
         const double ourSnr = Snr(x, SoxDecode(ourIma));
         RecordProperty(QFileInfo(material).baseName().toStdString() + "_snr", QStringLiteral("ours %1 dB, sox %2 dB").arg(ourSnr, 0, 'f', 2).arg(soxSnr, 0, 'f', 2).toStdString());
         EXPECT_GE(ourSnr, soxSnr) << material.toStdString();

@@ -86,7 +86,7 @@ TEST(WaveFormat, DescriptionNamesTagAndFormatOrIsEmpty)
     TdeWaveFormat unknown;
     unknown.SetFormatTag(0x55);
     EXPECT_EQ(unknown.Description(), "");
-    TdeWaveFormat knownTagBadFormat = test::Pcm(8000, 8, 1);
+    TdeWaveFormat knownTagBadFormat = PcmBlock(8000, 8, 1);
     knownTagBadFormat.SetBlockAlign(3);
     EXPECT_EQ(knownTagBadFormat.Description(), "");
 }
