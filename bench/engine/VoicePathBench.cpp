@@ -10,7 +10,7 @@
 #include "audio/WaveFormat.h"
 #include "audio/display/LevelDisplay.h"
 #include "engine/ModemEngine.h"
-#include "modem/profile/ProgramState.h"
+#include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
 

@@ -4,16 +4,17 @@
 // recording under 20 ms, switching folders under 100 ms, searching a
 // folder's comments under 200 ms.
 
+#include "app/LibraryWiring.h"
+#include "app/shell/MainActions.h"
+#include "app/shell/MainWindow.h"
 #include "library/RecordingsLibrary.h"
 #include "library/catalogue/Catalogue.h"
 #include "library/list/CommentSearch.h"
 #include "library/list/RecordingGrid.h"
 #include "library/list/RecordingList.h"
-#include "library/shell/MainActions.h"
-#include "library/shell/MainWindow.h"
 #include "library/tree/FolderTree.h"
 #include "library/tree/TreeFile.h"
-#include "modem/profile/ProgramState.h"
+#include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
 
@@ -138,7 +139,9 @@ void BM_StartMainWindowAndShowLargestFolder(benchmark::State& state)
 {
     for (auto _ : state) {
         auto window = std::make_unique<TfmQvr>(AppDir, QString());
-        auto library = std::make_unique<TRecordingsLibrary>(*window);
+        auto library = std::make_unique<TRecordingsLibrary>(window->pnlTree, window->pnlList, window->Actions,
+                                                            window->Actions);
+        auto wiring = std::make_unique<TLibraryWiring>(*window, *library);
         library->ApplySettings(*IniFile);
         window->show();
         TFolderTree& tree = library->Tree();
@@ -148,6 +151,7 @@ void BM_StartMainWindowAndShowLargestFolder(benchmark::State& state)
         window->grab();
         benchmark::DoNotOptimize(library->Catalogue().Recordings().RecordCount());
         state.PauseTiming();
+        wiring.reset();
         library.reset();
         window.reset();
         IniFile = home->ini.get();

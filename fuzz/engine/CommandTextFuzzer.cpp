@@ -2,10 +2,9 @@
 // reply-word and line-event handling of the engine. The first byte of
 // every piece says how long the piece is.
 
-#include "engine/CallerIdWindow.h"
 #include "engine/ModemEngine.h"
 #include "engine/serial/MemoryComPort.h"
-#include "modem/profile/ProgramState.h"
+#include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
 
@@ -31,15 +30,12 @@ struct TWorld {
         qvr::AppDir = home->path();
         settings = new qvr::TfmSettings;
         qvr::fmSettings = settings;
-        callerId = new qvr::TfmCallerID;
-        qvr::fmCallerID = callerId;
         qvr::ModemParams.ForCallerId = QStringLiteral("at+vcid=1");
     }
     QApplication* app;
     QTemporaryDir* home;
     qvr::TIniFile* ini;
     qvr::TfmSettings* settings;
-    qvr::TfmCallerID* callerId;
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 // compared and written with the block. Owners copy blocks with Assign;
 // they never share one.
 
+#include "platform/Errors.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,12 +18,6 @@
 class QIODevice;
 
 namespace qvr {
-
-// A file that cannot be opened for reading.
-class EFOpenError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class TdeWaveFormat {
 public:

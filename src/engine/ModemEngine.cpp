@@ -1,13 +1,12 @@
 #include "engine/ModemEngine.h"
 
-#include "engine/CallerIdWindow.h"
 #include "audio/RiffAudioWriter.h"
 #include "engine/ModemText.h"
 #include "engine/serial/SerialComPort.h"
 #include "engine/serial/SerialErrors.h"
-#include "library/log/Monitor.h"
-#include "modem/profile/ProgramState.h"
+#include "log/Monitor.h"
 #include "platform/EventWait.h"
+#include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
 
@@ -270,14 +269,12 @@ bool TfmModem::LineEvents()
 
 void TfmModem::ShowCallerId()
 {
-    if (!fmCallerID) return;
-    fmCallerID->SetNumber(CallerText);
-    fmCallerID->show();
+    emit CallerIdShown(CallerText);
 }
 
 void TfmModem::HideCallerId()
 {
-    if (fmCallerID) fmCallerID->hide();
+    emit CallerIdHidden();
 }
 
 void TfmModem::EnableAutoRecord()

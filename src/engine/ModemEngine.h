@@ -8,8 +8,8 @@
 #include "engine/DleFilter.h"
 #include "engine/LineAnalysis.h"
 #include "engine/serial/ComPort.h"
-#include "library/catalogue/UserFormats.h"  // EConvertError
-#include "modem/profile/Disp.h"
+#include "platform/Errors.h"
+#include "profile/Disp.h"
 
 #include <QObject>
 #include <QString>
@@ -123,6 +123,10 @@ signals:
     // The port opened or closed: the main window shows it.
     void PortOpened(int comNumber);
     void PortClosed(int comNumber);
+    // A caller's number arrived (shown in the caller-ID window), or the
+    // call it belonged to is over.
+    void CallerIdShown(const QString& number);
+    void CallerIdHidden();
 
 private:
     void CommandModeReceive(int count);

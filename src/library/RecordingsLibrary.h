@@ -1,8 +1,6 @@
 #pragma once
-// The recordings library joined to the main window: the catalogue opened,
-// the folder tree in the left panel, the recording list in the right one,
-// their actions, the tool bar's navigator and buttons, and the shell's
-// hooks that save the tree and the column widths.
+// The recordings library: the catalogue opened, the folder tree in one
+// panel and the recording list in another, with the actions they run.
 
 #include "library/catalogue/Catalogue.h"
 
@@ -10,20 +8,24 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace qvr {
 
 class TFolderTree;
 class TFolderTreeController;
 class TRecordingList;
-class TfmQvr;
 class TIniFile;
+struct TListActions;
+struct TTreeActions;
 
 class TRecordingsLibrary : public QObject {
     Q_OBJECT
 public:
-    // Opens the catalogue (the global Catalogue) and loads the folder tree;
-    // part of the main window's creation.
-    explicit TRecordingsLibrary(TfmQvr& window);
+    // Opens the catalogue (the global Catalogue) and loads the folder tree
+    // into `treePanel`; the list goes into `listPanel`.
+    TRecordingsLibrary(QWidget* treePanel, QWidget* listPanel, const TListActions& listActions,
+                       const TTreeActions& treeActions);
     ~TRecordingsLibrary() override;
 
     TCatalogue& Catalogue() { return *catalogue_; }
@@ -37,7 +39,6 @@ public:
     void ApplySettings(const TIniFile& ini);
 
 private:
-    TfmQvr& window_;
     std::unique_ptr<TCatalogue> catalogue_;
     TFolderTree* tree_ = nullptr;
     std::unique_ptr<TFolderTreeController> treeControl_;

@@ -1,6 +1,6 @@
 #include "settings/SettingsStore.h"
 
-#include "modem/profile/ProgramState.h"
+#include "profile/ProgramState.h"
 #include "platform/ColorNumber.h"
 #include "settings/config/IniFile.h"
 

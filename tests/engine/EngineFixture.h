@@ -1,14 +1,14 @@
 #pragma once
 // An engine on an in-memory port, with the settings, the logger and the
-// caller-ID window it talks to. The "modem" answers every command from a
+// caller-ID window it talks to (as a view of what it would show). The "modem" answers every command from a
 // table (OK unless told otherwise) and the test feeds line events in the
 // chunks it chooses.
 
-#include "engine/CallerIdWindow.h"
+#include "engine/CallerIdView.h"
 #include "engine/ModemEngine.h"
 #include "engine/serial/MemoryComPort.h"
-#include "library/log/Monitor.h"
-#include "modem/profile/ProgramState.h"
+#include "log/Monitor.h"
+#include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestHome.h"
@@ -28,7 +28,6 @@ protected:
     {
         fmSettings = &settings;
         fmMonitor = &monitor;
-        fmCallerID = &callerId;
         settings.seTimeOut.SetValue(1);
         ModemParams = TModemParams{};
         ModemParams.Port = 1;
@@ -39,11 +38,11 @@ protected:
         port->OnWrite = [this](const QByteArray& bytes) { Answer(bytes); };
         modem = std::make_unique<TfmModem>(std::move(p));
         fmModem = modem.get();
+        callerId.Watch(*modem);
     }
     ~EngineFixture() override
     {
         modem.reset();
-        fmCallerID = nullptr;
         fmMonitor = nullptr;
         fmSettings = nullptr;
     }
@@ -78,7 +77,7 @@ protected:
     TScriptedPrompts prompts;
     TfmSettings settings;
     TfmMonitor monitor;
-    TfmCallerID callerId;
+    TCallerIdView callerId;
     TMemoryComPort* port = nullptr;
     std::unique_ptr<TfmModem> modem;
     std::map<QString, QByteArray> replies;  // command -> what the modem sends back

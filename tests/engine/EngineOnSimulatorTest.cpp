@@ -2,11 +2,11 @@
 
 #include "audio/RiffAudioWriter.h"
 #include "audio/WaveFormat.h"
-#include "engine/CallerIdWindow.h"
+#include "engine/CallerIdView.h"
 #include "engine/ModemEngine.h"
-#include "library/log/Monitor.h"
-#include "modem/profile/ProgramState.h"
+#include "log/Monitor.h"
 #include "modemsim/ModemSim.h"
+#include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestHome.h"
@@ -28,7 +28,6 @@ protected:
     {
         fmSettings = &settings;
         fmMonitor = &monitor;
-        fmCallerID = &callerId;
         ModemParams = DefaultCommandSet(TModemParams{});
         ModemParams.Port = 1;
         ModemParams.UseLine = "at+vls=1";
@@ -39,7 +38,6 @@ protected:
         WavWriter = nullptr;
         modem.reset();
         sim.reset();
-        fmCallerID = nullptr;
         fmMonitor = nullptr;
         fmSettings = nullptr;
     }
@@ -61,6 +59,7 @@ protected:
         home.Ini().WriteString("Ports", "COM1", sim->PortPath());
         modem = std::make_unique<TfmModem>();
         fmModem = modem.get();
+        callerId.Watch(*modem);
     }
 
     QStringList LogLines() const { return monitor.Lines().mid(1); }
@@ -92,7 +91,7 @@ protected:
     test::TScriptedPrompts prompts;
     TfmSettings settings;
     TfmMonitor monitor;
-    TfmCallerID callerId;
+    test::TCallerIdView callerId;
     std::unique_ptr<TModemSim> sim;
     std::unique_ptr<TfmModem> modem;
     QBuffer file;

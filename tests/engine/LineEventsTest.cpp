@@ -134,6 +134,7 @@ TEST_F(LineEvents, ACallIsRejectedOnItsSixthRingAndNotRecorded)
 {
     home.Ini().WriteInteger("General", "RingTimeOut", 5200);
     modem = std::make_unique<TfmModem>(std::make_unique<TMemoryComPort>());
+    callerId.Watch(*modem);
     modem->EnableAutoRecord();
     const int before = monitor.Lines().size();
     callerId.show();
@@ -168,6 +169,7 @@ TEST_F(LineEvents, TheRingTimerEndsTheSequenceForReal)
 {
     home.Ini().WriteInteger("General", "RingTimeOut", 150);
     modem = std::make_unique<TfmModem>(std::make_unique<TMemoryComPort>());
+    callerId.Watch(*modem);
     modem->EnableAutoRecord();
     modem->HandleRing();
     Pump(100);

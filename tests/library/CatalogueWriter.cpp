@@ -3,7 +3,7 @@
 // printing each identifier once its row has been added.
 
 #include "library/catalogue/Catalogue.h"
-#include "modem/profile/ProgramState.h"
+#include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
 

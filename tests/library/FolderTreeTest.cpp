@@ -3,7 +3,7 @@
 
 #include "LibraryFixture.h"
 #include "library/DragFormats.h"
-#include "library/shell/MainActions.h"
+#include "app/shell/MainActions.h"
 #include "library/tree/TreeFile.h"
 
 #include <QDrag>

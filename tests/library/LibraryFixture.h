@@ -3,13 +3,14 @@
 // program folder: what the tree and list tests drive.
 
 #include "CatalogueFixture.h"
+#include "app/LibraryWiring.h"
+#include "app/shell/MainWindow.h"
 #include "library/RecordingsLibrary.h"
 #include "library/list/RecordingGrid.h"
 #include "library/list/RecordingList.h"
-#include "library/shell/MainWindow.h"
 #include "library/tree/FolderTree.h"
 #include "library/tree/FolderTreeController.h"
-#include "modem/profile/ProgramState.h"
+#include "profile/ProgramState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,7 +26,9 @@ protected:
     void Start()
     {
         window_ = std::make_unique<TfmQvr>(home_.Path(), QString());
-        library_ = std::make_unique<TRecordingsLibrary>(*window_);
+        library_ = std::make_unique<TRecordingsLibrary>(window_->pnlTree, window_->pnlList, window_->Actions,
+                                                        window_->Actions);
+        wiring_ = std::make_unique<TLibraryWiring>(*window_, *library_);
         window_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     }
@@ -33,6 +36,7 @@ protected:
     void Stop()
     {
         if (library_) library_->TreeControl().SaveTree();
+        wiring_.reset();
         library_.reset();
         window_.reset();
         IniFile = &home_.Ini();
@@ -89,6 +93,7 @@ protected:
 
     std::unique_ptr<TfmQvr> window_;
     std::unique_ptr<TRecordingsLibrary> library_;
+    std::unique_ptr<TLibraryWiring> wiring_;
 };
 
 }  // namespace qvr::test

@@ -7,7 +7,7 @@
 #include "library/list/MoveToForm.h"
 #include "library/list/RecordingsModel.h"
 #include "library/list/SelectFolderForm.h"
-#include "library/shell/MainActions.h"
+#include "app/shell/MainActions.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -6,7 +6,7 @@
 #include "modemsim/WizardProfile.h"
 
 #include "audio/WaveFormat.h"
-#include "modem/profile/ProgramState.h"
+#include "profile/ProgramState.h"
 #include "settings/config/IniFile.h"
 #include "support/TestHome.h"
 

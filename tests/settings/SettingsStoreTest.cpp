@@ -1,4 +1,4 @@
-#include "modem/profile/ProgramState.h"
+#include "profile/ProgramState.h"
 #include "platform/Autostart.h"
 #include "settings/SettingsStore.h"
 #include "support/TestHome.h"

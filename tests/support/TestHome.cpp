@@ -1,6 +1,6 @@
 #include "support/TestHome.h"
 
-#include "modem/profile/ProgramState.h"
+#include "profile/ProgramState.h"
 
 #include <QFile>
 

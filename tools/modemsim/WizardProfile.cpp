@@ -3,7 +3,7 @@
 #include "Interpreter.h"
 
 #include "audio/WaveFormat.h"
-#include "modem/profile/ModemParams.h"
+#include "profile/ModemParams.h"
 #include "settings/config/IniFile.h"
 
 #include <QDir>

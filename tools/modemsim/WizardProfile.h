@@ -8,7 +8,7 @@
 
 #include "Personality.h"
 
-#include "modem/profile/CompressionRec.h"
+#include "profile/CompressionRec.h"
 
 #include <QString>
 

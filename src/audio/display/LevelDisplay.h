@@ -4,7 +4,7 @@
 // and the post-processing dialogs draw into it; the colours are read from
 // the settings at every drawing.
 
-#include "modem/profile/Disp.h"
+#include "profile/Disp.h"
 
 #include <QByteArray>
 #include <QImage>

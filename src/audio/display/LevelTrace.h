@@ -3,7 +3,7 @@
 // silence) drawn across a box W pixels wide and H high, 0 on the bottom
 // edge and 254 on the top. Plain functions so the geometry is tested alone.
 
-#include "modem/profile/Disp.h"
+#include "profile/Disp.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "engine/serial/PortMap.h"
 
-#include "modem/profile/ProgramState.h"
+#include "profile/ProgramState.h"
 #include "settings/config/IniFile.h"
 
 #include <QFileInfo>

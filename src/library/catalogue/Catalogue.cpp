@@ -3,7 +3,7 @@
 #include "library/catalogue/FileAside.h"
 #include "library/catalogue/RecordingNames.h"
 #include "library/catalogue/UserFormats.h"
-#include "modem/profile/ProgramState.h"
+#include "profile/ProgramState.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "settings/SettingsStore.h"

@@ -2,21 +2,16 @@
 // The user's short date and time formats: how a recording's date and start
 // time are written into its row and read back to name its file.
 
+#include "platform/Errors.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QString>
 #include <QTime>
 
 #include <optional>
-#include <stdexcept>
 
 namespace qvr {
-
-// A date or time text that does not parse with the user's current format.
-class EConvertError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct TDateTimeFormats {
     QLocale Locale = QLocale::c();

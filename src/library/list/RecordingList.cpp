@@ -7,7 +7,7 @@
 #include "library/list/ListHeader.h"
 #include "library/list/RecordingGrid.h"
 #include "library/list/RecordingsModel.h"
-#include "library/shell/MainActions.h"
+#include "library/LibraryActions.h"
 #include "platform/Prompts.h"
 #include "settings/config/IniFile.h"
 
@@ -32,7 +32,7 @@ const QString kParams = QStringLiteral("Params");
 
 }  // namespace
 
-TRecordingList::TRecordingList(TCatalogue& catalogue, const TMainActions& actions, QWidget* panel, QObject* parent)
+TRecordingList::TRecordingList(TCatalogue& catalogue, const TListActions& actions, QWidget* panel, QObject* parent)
     : QObject(parent), catalogue_(catalogue), actions_(actions),
       search_(std::make_unique<TCommentSearch>(catalogue.Recordings()))
 {
@@ -48,7 +48,7 @@ TRecordingList::TRecordingList(TCatalogue& catalogue, const TMainActions& action
     SelectAll1->setShortcutContext(Qt::WidgetShortcut);
     grid_->addAction(SelectAll1);
 
-    const TMainActions& a = actions_;
+    const TListActions& a = actions_;
     const std::pair<QAction*, void (TRecordingList::*)()> handlers[] = {
         {a.Memo1, &TRecordingList::Memo},       {a.Delete1, &TRecordingList::Delete},
         {a.MoveTo1, &TRecordingList::MoveTo},   {a.CopyToFolder1, &TRecordingList::CopyToFolder},

@@ -28,14 +28,14 @@ class TFindDialog;
 class TIniFile;
 class TListHeader;
 class TRecordingGrid;
-struct TMainActions;
+struct TListActions;
 
 class TRecordingList : public QObject {
     Q_OBJECT
 public:
     // Builds the header bar and the grid into `panel` and takes over the
     // list's actions of `actions`.
-    TRecordingList(TCatalogue& catalogue, const TMainActions& actions, QWidget* panel, QObject* parent = nullptr);
+    TRecordingList(TCatalogue& catalogue, const TListActions& actions, QWidget* panel, QObject* parent = nullptr);
     ~TRecordingList() override;
 
     TRecordingGrid& Grid() { return *grid_; }
@@ -100,7 +100,7 @@ private:
     void Guarded(const std::function<void()>& operation);
 
     TCatalogue& catalogue_;
-    const TMainActions& actions_;
+    const TListActions& actions_;
     TRecordingGrid* grid_ = nullptr;
     TListHeader* header_ = nullptr;
     QMenu* popup_ = nullptr;

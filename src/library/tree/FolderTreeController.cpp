@@ -1,9 +1,9 @@
 #include "library/tree/FolderTreeController.h"
 
 #include "library/catalogue/FileAside.h"
-#include "library/shell/MainActions.h"
+#include "library/LibraryActions.h"
 #include "library/tree/FolderTree.h"
-#include "modem/profile/ProgramState.h"
+#include "profile/ProgramState.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 
@@ -24,11 +24,11 @@ const QString kFolderName = QStringLiteral("FolderName");
 
 }  // namespace
 
-TFolderTreeController::TFolderTreeController(TFolderTree& tree, TCatalogue& catalogue, const TMainActions& actions,
+TFolderTreeController::TFolderTreeController(TFolderTree& tree, TCatalogue& catalogue, const TTreeActions& actions,
                                              QObject* parent)
     : QObject(parent), tree_(tree), catalogue_(catalogue), actions_(actions)
 {
-    const TMainActions& a = actions_;
+    const TTreeActions& a = actions_;
     const std::pair<QAction*, void (TFolderTreeController::*)()> handlers[] = {
         {a.AddNode1, &TFolderTreeController::AddNode},         {a.AddChildNode1, &TFolderTreeController::AddChildNode},
         {a.InsertNode1, &TFolderTreeController::InsertNode},   {a.DeleteNode1, &TFolderTreeController::DeleteNode},

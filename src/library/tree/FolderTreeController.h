@@ -16,12 +16,12 @@ class QTreeWidgetItem;
 namespace qvr {
 
 class TFolderTree;
-struct TMainActions;
+struct TTreeActions;
 
 class TFolderTreeController : public QObject {
     Q_OBJECT
 public:
-    TFolderTreeController(TFolderTree& tree, TCatalogue& catalogue, const TMainActions& actions,
+    TFolderTreeController(TFolderTree& tree, TCatalogue& catalogue, const TTreeActions& actions,
                           QObject* parent = nullptr);
 
     static const QString kTreeFile;        // "Tree.ini"
@@ -73,7 +73,7 @@ private:
 
     TFolderTree& tree_;
     TCatalogue& catalogue_;
-    const TMainActions& actions_;
+    const TTreeActions& actions_;
     QMenu* popup_ = nullptr;
 };
 

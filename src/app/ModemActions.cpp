@@ -1,0 +1,81 @@
+#include "app/ModemActions.h"
+
+#include "engine/ModemEngine.h"
+#include "log/Monitor.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/TrayIcon.h"
+#include "profile/ProgramState.h"
+#include "platform/Prompts.h"
+#include "settings/SettingsStore.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+
+namespace qvr {
+
+TModemActions::TModemActions(TfmQvr& window, TfmModem& modem) : QObject(&window), window_(window), modem_(modem)
+{
+    TMainActions& a = window_.Actions;
+    TfmQvr::MarkImplemented({a.On1, a.TrayModemOn, a.Off1, a.TrayModemOff, a.Modem1});
+    for (QAction* on : {a.On1, a.TrayModemOn}) {
+        on->setEnabled(true);
+        connect(on, &QAction::triggered, this, &TModemActions::acModemOnExecute);
+    }
+    for (QAction* off : {a.Off1, a.TrayModemOff}) {
+        off->setEnabled(true);
+        connect(off, &QAction::triggered, this, &TModemActions::acModemOffExecute);
+    }
+    a.Modem1->setEnabled(true);
+    connect(&modem_, &TfmModem::PortOpened, this, [this] { ShowPortState(true); });
+    connect(&modem_, &TfmModem::PortClosed, this, [this] { ShowPortState(false); });
+    ShowPortState(modem_.PortOpen);
+}
+
+void TModemActions::ShowPortState(bool open)
+{
+    TMainActions& a = window_.Actions;
+    window_.SetStatusText(0, open ? QStringLiteral(" Modem on") : QStringLiteral(" Modem off"));
+    a.On1->setChecked(open);
+    a.TrayModemOn->setChecked(open);
+    a.Off1->setChecked(!open);
+    a.TrayModemOff->setChecked(!open);
+}
+
+void TModemActions::DisableRecord()
+{
+    window_.RecSb1->setEnabled(false);
+    window_.Actions.Record1->setEnabled(false);
+    window_.Actions.TrayRecord->setEnabled(false);
+}
+
+void TModemActions::acModemOnExecute()
+{
+    Log(QStringLiteral("-- Modem on clicked"));
+    if (modem_.PortOpen) return;
+    if (modem_.OpenPort(ModemParams.Port, true)) {
+        window_.TrayIcon->SetIconIndex(0);
+        if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
+        else modem_.DisableAutoRecord();
+        return;
+    }
+    Prompts().ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
+    DisableRecord();
+}
+
+void TModemActions::acModemOffExecute()
+{
+    Log(QStringLiteral("-- Modem off clicked"));
+    // A call being recorded is finished and catalogued first: closing the
+    // port under it would leave it without its row.
+    if (window_.RecSb1->isChecked() && modem_.Receiving && window_.Hooks.StopAction) window_.Hooks.StopAction();
+    if (!modem_.ClosePort()) return;
+    window_.TrayIcon->SetIconIndex(1);
+    if (window_.RecSb1->isChecked()) {
+        window_.RecSb1->setChecked(false);
+        window_.Actions.Record1->setEnabled(false);
+        window_.Actions.TrayRecord->setEnabled(false);
+    }
+}
+
+}  // namespace qvr

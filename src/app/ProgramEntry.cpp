@@ -1,0 +1,125 @@
+#include "app/ProgramEntry.h"
+
+#include "app/CallerIdWindow.h"
+#include "app/LibraryWiring.h"
+#include "app/ModemActions.h"
+#include "app/QvrApplication.h"
+#include "app/RecordingControl.h"
+#include "app/StartupInit.h"
+#include "app/shell/MainWindow.h"
+#include "audio/display/LevelDisplay.h"
+#include "engine/ModemEngine.h"
+#include "library/RecordingsLibrary.h"
+#include "library/list/MoveToForm.h"
+#include "library/list/SelectFolderForm.h"
+#include "log/Monitor.h"
+#include "platform/ColorNumber.h"
+#include "platform/InstanceChannel.h"
+#include "platform/InstanceIdentity.h"
+#include "platform/Prompts.h"
+#include "profile/ProgramState.h"
+#include "settings/SettingsStore.h"
+
+#include <QFrame>
+#include <QTimer>
+
+namespace qvr {
+
+TProgram::TProgram(const QString& appDir, const TStartOptions& options)
+{
+    mainWindow_ = std::make_unique<TfmQvr>(appDir, options.Argument1);
+    library_ = std::make_unique<TRecordingsLibrary>(mainWindow_->pnlTree, mainWindow_->pnlList,
+                                                    mainWindow_->Actions, mainWindow_->Actions);
+    libraryWiring_ = std::make_unique<TLibraryWiring>(*mainWindow_, *library_);
+    settings_ = std::make_unique<TfmSettings>();
+    fmSettings = settings_.get();
+    // The level display in the settings' background colour.
+    mainWindow_->pBox->ClearDisplay();
+    QPalette panel = mainWindow_->Panel3->palette();
+    panel.setColor(QPalette::Window, ColorFromNumber(fmSettings->Shape3));
+    mainWindow_->Panel3->setPalette(panel);
+    mainWindow_->Panel3->setAutoFillBackground(true);
+    monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")));
+    fmMonitor = monitor_.get();
+    moveToForm_ = std::make_unique<TMoveToForm>(mainWindow_.get());
+    MoveToForm = moveToForm_.get();
+    modem_ = std::make_unique<TfmModem>();
+    fmModem = modem_.get();
+    modemActions_ = std::make_unique<TModemActions>(*mainWindow_, *modem_);
+    mainWindow_->Hooks.Receiving = [] { return fmModem && fmModem->Receiving; };
+    recordingControl_ = std::make_unique<TRecordingControl>(*mainWindow_, *modem_);
+    initQvr_ = std::make_unique<TfmInitQVR>(*mainWindow_, *modem_,
+                                            [this](const TIniFile& ini) { library_->ApplySettings(ini); });
+    fmInitQVR = initQvr_.get();
+}
+
+void TProgram::Start()
+{
+    initQvr_->Run();
+    if (!mainWindow_->CloseGranted()) recordingControl_->RecoverInterruptedRecording();
+    callerId_ = std::make_unique<TfmCallerID>();
+    fmCallerID = callerId_.get();
+    ConnectCallerId(*modem_, *callerId_);
+    selectFolder_ = std::make_unique<TfmSelectFolder>(mainWindow_.get());
+    fmSelectFolder = selectFolder_.get();
+}
+
+TProgram::~TProgram()
+{
+    // Reverse order of creation; the logger writes its file as it goes.
+    fmSelectFolder = nullptr;
+    selectFolder_.reset();
+    fmCallerID = nullptr;
+    callerId_.reset();
+    fmInitQVR = nullptr;
+    initQvr_.reset();
+    recordingControl_.reset();
+    mainWindow_->Hooks.Receiving = nullptr;
+    modemActions_.reset();
+    fmModem = nullptr;
+    modem_.reset();
+    MoveToForm = nullptr;
+    moveToForm_.reset();
+    monitor_.reset();
+    settings_.reset();
+    libraryWiring_.reset();
+    library_.reset();
+    mainWindow_.reset();
+}
+
+int RunQvr(int argc, char** argv)
+{
+    TQvrApplication app(argc, argv);
+    const TStartOptions options = ParseCommandLine(app.arguments());
+    const QString appDir = instance::ResolveAppDir(options.Home);
+
+    TInstanceChannel channel(appDir);
+    if (!channel.ClaimOrRestoreOther()) return 0;
+
+    std::unique_ptr<TProgram> program;
+    try {
+        program = std::make_unique<TProgram>(appDir, options);
+    } catch (const std::exception& e) {
+        Prompts().ShowError(QString::fromStdString(e.what()));
+        return 1;
+    }
+    TfmQvr& window = program->MainWindow();
+    QObject::connect(&channel, &TInstanceChannel::RestoreRequested, &window, &TfmQvr::ShowFromTray);
+    QObject::connect(&channel, &TInstanceChannel::CloseRequested, &window, &QWidget::close);
+
+    // The rest of start-up asks questions and waits for the modem: it runs
+    // inside the message loop, so a close granted meanwhile (the closer,
+    // the end of the session) ends every dialog and the program.
+    QTimer::singleShot(0, &window, [&] {
+        program->Start();
+        if (window.CloseGranted()) return;
+        StartupComplete = true;
+        window.FinishStartup(fmModem->PortOpen);
+        window.ShowAtStart();
+    });
+    const int code = app.exec();
+    StartupComplete = false;
+    return code;
+}
+
+}  // namespace qvr

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/AppFolder.h"
+
+#include <memory>
+
+namespace qvr {
+
+class TfmCallerID;
+class TLibraryWiring;
+class TfmModem;
+class TfmMonitor;
+class TModemActions;
+class TRecordingControl;
+class TfmInitQVR;
+class TfmQvr;
+class TfmSelectFolder;
+class TfmSettings;
+class TMoveToForm;
+class TRecordingsLibrary;
+
+// Every window and module of the program, created in a fixed order and
+// destroyed in the reverse order.
+class TProgram {
+public:
+    // Creates the windows and modules up to the start-up initialisation.
+    TProgram(const QString& appDir, const TStartOptions& options);
+    ~TProgram();
+
+    // The start-up initialisation (profile, settings, the modem's port) and
+    // the windows created after it; runs inside the message loop.
+    void Start();
+
+    TfmQvr& MainWindow() { return *mainWindow_; }
+    TRecordingsLibrary& Library() { return *library_; }
+
+private:
+    // Declaration order is creation order.
+    std::unique_ptr<TfmQvr> mainWindow_;
+    std::unique_ptr<TRecordingsLibrary> library_;  // opens with the main window
+    std::unique_ptr<TLibraryWiring> libraryWiring_;
+    std::unique_ptr<TfmSettings> settings_;
+    std::unique_ptr<TfmMonitor> monitor_;
+    std::unique_ptr<TMoveToForm> moveToForm_;
+    std::unique_ptr<TfmModem> modem_;
+    std::unique_ptr<TModemActions> modemActions_;
+    std::unique_ptr<TRecordingControl> recordingControl_;
+    std::unique_ptr<TfmInitQVR> initQvr_;
+    std::unique_ptr<TfmCallerID> callerId_;
+    std::unique_ptr<TfmSelectFolder> selectFolder_;
+};
+
+// The main program: single instance, creation, message loop.
+int RunQvr(int argc, char** argv);
+
+}  // namespace qvr

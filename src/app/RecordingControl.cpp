@@ -1,0 +1,360 @@
+#include "app/RecordingControl.h"
+
+#include "audio/RiffAudioWriter.h"
+#include "audio/WavRepair.h"
+#include "audio/display/LevelDisplay.h"
+#include "engine/ModemEngine.h"
+#include "engine/serial/TickWait.h"
+#include "library/catalogue/Catalogue.h"
+#include "library/catalogue/RecordingNames.h"
+#include "log/Monitor.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/TrayIcon.h"
+#include "profile/ProgramState.h"
+#include "platform/Clock.h"
+#include "platform/Prompts.h"
+#include "settings/SettingsStore.h"
+#include "settings/config/IniFile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace qvr {
+
+const QString TRecordingControl::kTempName = QStringLiteral("Recorded.wav");
+
+namespace {
+
+// Seconds of audio, rounded to nearest, halves to even.
+qint64 Seconds(std::int64_t bytes, std::uint32_t bytesPerSecond)
+{
+    if (bytesPerSecond == 0) return 0;
+    return static_cast<qint64>(std::nearbyint(static_cast<double>(bytes) / bytesPerSecond));
+}
+
+QString ClockText(qint64 seconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+TRecordingControl::TRecordingControl(TfmQvr& window, TfmModem& modem) : QObject(&window), window_(window), modem_(modem)
+{
+    TMainActions& a = window_.Actions;
+    TfmQvr::MarkImplemented({a.Record1, a.TrayRecord, window_.RecSb1, a.Stop1, a.TrayStop, window_.StopSb1});
+    for (QAction* record : {a.Record1, a.TrayRecord}) connect(record, &QAction::triggered, this, &TRecordingControl::acRecordExecute);
+    connect(window_.RecSb1, &QToolButton::clicked, this, &TRecordingControl::acRecordExecute);
+    for (QAction* stop : {a.Stop1, a.TrayStop}) connect(stop, &QAction::triggered, this, &TRecordingControl::acStopExecute);
+    connect(window_.StopSb1, &QToolButton::clicked, this, &TRecordingControl::acStopExecute);
+    for (QObject* c : std::initializer_list<QObject*>{a.Record1, a.TrayRecord, window_.RecSb1, a.Stop1, a.TrayStop, window_.StopSb1})
+        TfmQvr::SetControlEnabled(c, true);
+
+    Timer2.setInterval(kClockMs);
+    connect(&Timer2, &QTimer::timeout, this, &TRecordingControl::Timer2Timer);
+
+    window_.Hooks.StopAction = [this] { acStopExecute(); };
+    window_.Hooks.RecordAction = [this] { acRecordExecute(); };
+    window_.Hooks.TakeRecordRequest = [this] {
+        if (!fmSettings->cbAutoMode || !modem_.StartRequest) return false;
+        modem_.StartRequest = false;
+        return true;
+    };
+    modem_.StopAction = [this] { acStopExecute(); };
+    modem_.DisplayData = [this](const TDisp& block) { window_.pBox->DisplayData(block); };
+    // The device going away during a call ends the recording: what was
+    // received is kept and catalogued.
+    connect(&modem_.ComPort1, &TComPort::InOutError, this, [this] {
+        if (modem_.Receiving && window_.RecSb1->isChecked())
+            QMetaObject::invokeMethod(this, &TRecordingControl::acStopExecute, Qt::QueuedConnection);
+    });
+}
+
+TRecordingControl::~TRecordingControl()
+{
+    FreeWriter();
+    window_.Hooks.StopAction = nullptr;
+    window_.Hooks.RecordAction = nullptr;
+    window_.Hooks.TakeRecordRequest = nullptr;
+    modem_.StopAction = nullptr;
+    modem_.DisplayData = nullptr;
+}
+
+void TRecordingControl::ShowError(const QString& text)
+{
+    Prompts().ShowError(text);
+}
+
+void TRecordingControl::SetRecordingControls(bool enabled)
+{
+    for (QObject* c : std::initializer_list<QObject*>{window_.RecSb1, window_.Actions.Record1, window_.Actions.TrayRecord})
+        TfmQvr::SetControlEnabled(c, enabled);
+}
+
+// --- Record ------------------------------------------------------------------
+
+void TRecordingControl::acRecordExecute()
+{
+    if (modem_.Receiving) {
+        window_.RecSb1->setChecked(true);
+        return;
+    }
+    if (::qvr::Catalogue) ::qvr::Catalogue->GridEventsEnabled = false;
+    Log(QStringLiteral("-- Recording started"));
+    window_.RecSb1->setChecked(true);
+    if (fmSettings->cbAutoMode) modem_.DisableAutoRecord();
+    const TMainActions& a = window_.Actions;
+    for (QObject* c : std::initializer_list<QObject*>{a.Record1, a.TrayRecord, window_.Playsb1, window_.PauseSb1,
+                                                       window_.PrevSb1, window_.NextSb1, a.Play1, a.TrayPlay, a.Pause1,
+                                                       window_.StopSb1, a.Stop1, a.TrayStop, a.mnLevel, a.mnEqualizer,
+                                                       a.Settings1, a.Modem1, a.TrayModemOn, a.TrayModemOff, a.Diagnostics})
+        TfmQvr::SetControlEnabled(c, false);
+
+    if (!CreateRecordingFile()) {
+        RestoreIdleControls();
+        // Nothing was sent: the modem still watches the line, and so must we.
+        if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
+        return;
+    }
+    if (!modem_.PortOpen && !modem_.OpenPort(ModemParams.Port, true)) {
+        ShowError(QStringLiteral("Error opening com port %1").arg(ModemParams.Port));
+        RestoreIdleControls();
+        FreeWriter();
+        return;
+    }
+    if (!SetUpVoice()) return;
+    try {
+        if (!StartVoiceReceive()) {
+            ShowError(QStringLiteral("Error Receiving data.."));
+            RecoverModem();
+            modem_.InitModem();
+            return;
+        }
+    } catch (const std::exception& e) {
+        // The converters could not be set up: the modem is already sending
+        // voice, so leave voice mode before the usual recovery.
+        Timer2.stop();
+        modem_.EndReception();
+        modem_.ClosePort();
+        ShowError(QString::fromStdString(e.what()));
+        RecoverModem();
+        return;
+    }
+    for (QObject* c : std::initializer_list<QObject*>{window_.StopSb1, a.Stop1, a.TrayStop}) TfmQvr::SetControlEnabled(c, true);
+    if (::qvr::Catalogue) ::qvr::Catalogue->SelectedIds.Clear();
+    window_.TrayIcon->SetIconList(TTrayIcon::TIconList::Animation);
+    window_.TrayIcon->SetCycling(true);
+}
+
+int TRecordingControl::SendWithRetry(const QString& command, const QString& caption, const QString& expected)
+{
+    const int result = modem_.SendCommand(command, caption, expected);
+    return result == crOk ? result : modem_.SendCommand(command, caption, expected);
+}
+
+bool TRecordingControl::SetUpVoice()
+{
+    const TModemParams& p = ModemParams;
+    const auto fail = [this](const QString& message) {
+        ShowError(message);
+        RecoverModem();
+        return false;
+    };
+    if (window_.RedirectionEnabled &&
+        modem_.SendCommand(QStringLiteral("at+fclass=12"), QStringLiteral("Setting modem in voice mode.."),
+                           QStringLiteral("OK")) != crOk) {
+        window_.RedirectionEnabled = false;
+        return fail(QStringLiteral("Error Setting modem in voice mode.."));
+    }
+    if (SendWithRetry(p.VoiceMode, QStringLiteral("Setting modem in voice mode.."), QStringLiteral("OK")) != crOk)
+        return fail(QStringLiteral("Error Setting modem in voice mode.."));
+    // The four characters after the "=" say whether the modem takes a gain.
+    if (p.RecGain.mid(p.RecGain.indexOf(QLatin1Char('=')) + 1, 4) != QLatin1String("none") &&
+        SendWithRetry(p.RecGain, p.RecGain, QStringLiteral("OK")) != crOk)
+        return fail(QStringLiteral("Error setting Rec gain.."));
+    if (!IsRefused(p.SilenceTimer)) modem_.SendCommand(p.SilenceTimer, p.SilenceTimer, QStringLiteral("OK"));
+    if (IsRefused(p.VoiceCompression)) return fail(QStringLiteral("Voice compression codec can not be recognized"));
+    if (SendWithRetry(p.VoiceCompression, p.VoiceCompression, QStringLiteral("OK")) != crOk)
+        return fail(QStringLiteral("Error setting voice compession.."));
+    int result = modem_.SendCommand(p.UseLine, p.UseLine, p.UseLineRes);
+    if (result == crTimeOut) result = modem_.SendCommand(p.UseLine, p.UseLine, p.UseLineRes) == crOk ? crOk : crError;
+    if (result == crError) {
+        modem_.ClosePort();
+        return fail(QStringLiteral("Error setting line.."));
+    }
+    return true;
+}
+
+bool TRecordingControl::CreateRecordingFile()
+{
+    RecoverInterruptedRecording();
+    if (!IniFile->SectionExists(QStringLiteral("Modem compression")) && !QFile::exists(QStringLiteral("ModemCompression.cpn"))) {
+        ShowError(QStringLiteral("None Codec found to match modem compression"));
+        return false;
+    }
+    TempRecordingPath = StorageDir() + kTempName;
+    QDir().mkpath(StorageDir());
+    RecordingStream = std::make_unique<QFile>(TempRecordingPath);
+    if (!RecordingStream->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ShowError(QStringLiteral("Unable to create %1").arg(TempRecordingPath));
+        RecordingStream.reset();
+        return false;
+    }
+    writer_ = std::make_unique<TdeRIFFAudioWriter>(*RecordingStream);
+    QByteArray block;
+    IniFile->ReadBinaryStream(QStringLiteral("File compression"), QStringLiteral("Bin"), block);
+    TdeWaveFormat format;
+    format.LoadFromBytes(block);
+    writer_->SetFormat(format);
+    WavWriter = writer_.get();
+    return true;
+}
+
+bool TRecordingControl::StartVoiceReceive()
+{
+    if (!modem_.SendCommandNoWait(QStringLiteral("at+vrx"), QStringLiteral("Receiving data..."))) return false;
+    modem_.BeginReception();
+    RecordStart = qvr::Clock().Now();
+    RecordTicks = 0;
+    Timer2.start();
+    return true;
+}
+
+void TRecordingControl::RestoreIdleControls()
+{
+    window_.RecSb1->setChecked(false);
+    const TMainActions& a = window_.Actions;
+    for (QObject* c : std::initializer_list<QObject*>{a.Record1, a.TrayRecord, window_.Playsb1, window_.PauseSb1, a.Play1,
+                                                       a.TrayPlay, a.Pause1, window_.StopSb1, a.Stop1, a.TrayStop,
+                                                       a.mnLevel, a.mnEqualizer, a.Settings1, a.Modem1, a.TrayModemOn,
+                                                       a.TrayModemOff, a.Diagnostics})
+        TfmQvr::SetControlEnabled(c, true);
+    for (QObject* c : std::initializer_list<QObject*>{window_.PrevSb1, window_.NextSb1}) TfmQvr::SetControlEnabled(c, false);
+}
+
+void TRecordingControl::FreeWriter()
+{
+    if (WavWriter == writer_.get()) WavWriter = nullptr;
+    writer_.reset();  // completes the header
+    if (RecordingStream) RecordingStream->close();
+    RecordingStream.reset();
+}
+
+void TRecordingControl::RecoverModem()
+{
+    RestoreIdleControls();
+    FreeWriter();
+    if (modem_.OpenPort(ModemParams.Port, true)) {
+        modem_.InitModem();
+        if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
+        else modem_.DisableAutoRecord();
+        return;
+    }
+    ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
+    SetRecordingControls(false);
+}
+
+// --- Stop --------------------------------------------------------------------
+
+void TRecordingControl::acStopExecute()
+{
+    if (window_.RecSb1->isChecked() && writer_) {
+        Log(QStringLiteral("-- Recording stopped"));
+        window_.pBox->ClearDisplay();
+        window_.TrayIcon->SetIconList(TTrayIcon::TIconList::Static);
+        window_.TrayIcon->SetCycling(false);
+        window_.TrayIcon->SetIconIndex(0);
+
+        modem_.AutoDisconnectArmed = false;
+        modem_.EndReception();
+        Timer2.stop();
+        modem_.ClosePort();
+
+        DurationSec = Seconds(writer_->BytesWritten(), writer_->Format().AvgBytesPerSec());
+        const QString comment = fmSettings->cbCallerID ? modem_.CallerText : QString();
+        FreeWriter();
+        Catalogue(TempRecordingPath, RecordStart, DurationSec, comment);
+
+        DelayTicks(9);
+        if (!modem_.OpenPort(ModemParams.Port, true)) {
+            ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
+            SetRecordingControls(false);
+            return;
+        }
+        if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
+        else modem_.DisableAutoRecord();
+        if (::qvr::Catalogue) ::qvr::Catalogue->RunDataChange();
+        window_.RecSb1->setChecked(false);
+        const TMainActions& a = window_.Actions;
+        for (QObject* c : std::initializer_list<QObject*>{a.Record1, a.TrayRecord, a.mnLevel, a.mnEqualizer, a.Settings1,
+                                                           a.Modem1, a.TrayModemOn, a.TrayModemOff, a.Diagnostics})
+            TfmQvr::SetControlEnabled(c, true);
+        window_.TrackBar1->setEnabled(false);
+    }
+    if (!VoiceFeatures) SetRecordingControls(false);
+}
+
+QDateTime TRecordingControl::FreeStart(const QDateTime& start, qint64 seconds) const
+{
+    QDateTime s = start;
+    for (int tries = 0; tries < 3600; ++tries, s = s.addSecs(1)) {
+        const QString name = RecordingFileNameFor(1, s.addSecs(seconds).date(), s.time());
+        if (!QFile::exists(StorageDir() + name + QStringLiteral(".wav"))) return s;
+    }
+    return start;
+}
+
+void TRecordingControl::Catalogue(const QString& file, const QDateTime& start, qint64 seconds, const QString& comment)
+{
+    TCatalogue* catalogue = ::qvr::Catalogue;
+    if (!catalogue) return;
+    // Another recording may already hold the name this one would get (two
+    // calls begun in the same second, or a call across midnight and one the
+    // next day): this one then starts a second later, so no file is lost.
+    catalogue->AddRecording(FreeStart(start, seconds), seconds, comment);
+    catalogue->GridEventsEnabled = true;
+    const QString target = StorageDir() + catalogue->CurrentFileName + QStringLiteral(".wav");
+    if (!QFile::rename(file, target))
+        ShowError(QStringLiteral("Unable to rename %1 to %2").arg(file, target));
+}
+
+void TRecordingControl::RecoverInterruptedRecording()
+{
+    const QString file = StorageDir() + kTempName;
+    if (writer_ || !QFile::exists(file)) return;
+    const TWavRepair wav = RepairWavSizes(file);
+    if (!wav.Valid || wav.AudioBytes == 0) return;  // nothing to keep: it is overwritten
+    const qint64 seconds = Seconds(wav.AudioBytes, wav.Format.AvgBytesPerSec());
+    const QDateTime ended = QFileInfo(file).lastModified();
+    Catalogue(file, ended.addSecs(-seconds), seconds, QString());
+    if (!::qvr::Catalogue) return;
+    // Marked as such, caller ID or not.
+    TCatalogueTable& rows = ::qvr::Catalogue->Recordings();
+    rows.Edit();
+    rows.SetFieldValue(QStringLiteral("Comment"), QStringLiteral("Interrupted recording"));
+    rows.Post();
+    ::qvr::Catalogue->SaveTable(rows);
+    Log(QStringLiteral("Interrupted recording entered as ") + ::qvr::Catalogue->CurrentFileName);
+    ::qvr::Catalogue->RunDataChange();
+}
+
+void TRecordingControl::Timer2Timer()
+{
+    if (!modem_.Receiving) return;
+    if (++RecordTicks * kClockMs < 1000) return;
+    RecordTicks = 0;
+    window_.SetStatusText(0, QLatin1Char(' ') + ClockText(RecordStart.secsTo(qvr::Clock().Now())));
+    if (writer_) writer_->UpdateHeader();
+}
+
+}  // namespace qvr

@@ -1,0 +1,96 @@
+#include "app/StartupInit.h"
+
+#include "engine/ModemEngine.h"
+#include "engine/serial/TickWait.h"
+#include "library/catalogue/Catalogue.h"
+#include "app/shell/MainWindow.h"
+#include "profile/ProgramState.h"
+#include "platform/Prompts.h"
+#include "settings/SettingsStore.h"
+#include "settings/config/IniFile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QSlider>
+#include <QSplitter>
+#include <QToolButton>
+
+namespace qvr {
+
+TfmInitQVR* fmInitQVR = nullptr;
+
+namespace {
+
+const QString kModem = QStringLiteral("Modem");
+const QString kParams = QStringLiteral("Params");
+
+}  // namespace
+
+TfmInitQVR::TfmInitQVR(TfmQvr& window, TfmModem& modem, std::function<void(const TIniFile&)> applyToLibrary)
+    : QObject(&window), window_(window), modem_(modem), applyToLibrary_(std::move(applyToLibrary))
+{
+    setObjectName(QStringLiteral("fmInitQVR"));
+}
+
+void TfmInitQVR::Run()
+{
+    EnsureModemProfile();
+    DelayTicks(9);
+    // Closed meanwhile (the closer answered while the notice showed): the
+    // program is ending, so no port is opened.
+    if (window_.CloseGranted()) return;
+    ApplySettings();
+}
+
+void TfmInitQVR::EnsureModemProfile()
+{
+    if (QFile::exists(AppFile(QStringLiteral("qvr.ini"))) && IniFile->ReadInteger(kModem, QStringLiteral("port"), 0) != 0) {
+        LoadModemParams();
+        return;
+    }
+    // Modem discovery and the initialisation wizard find no modem here.
+    IniFile->WriteBool(kParams, QStringLiteral("Voicefeatures"), false);
+    Prompts().ShowMessage(QStringLiteral("        No modem detected        "));
+}
+
+void TfmInitQVR::ApplySettings()
+{
+    LoadModemParams();
+    VoiceFeatures = IniFile->ReadBool(kParams, QStringLiteral("Voicefeatures"), true);
+    fmSettings->cbExtPlayer = IniFile->ReadBool(kParams, QStringLiteral("ExtPlayer"), false);
+    fmSettings->edExtPlayer = IniFile->ReadString(kParams, QStringLiteral("Player"), QStringLiteral("wmPlayer.exe"));
+    window_.TrackBar2->setValue(IniFile->ReadInteger(QStringLiteral("params"), QStringLiteral("Volume"), 8));
+    if (applyToLibrary_) applyToLibrary_(*IniFile);
+    const QList<int> sizes = window_.Splitter1->sizes();
+    const int tree = IniFile->ReadInteger(QStringLiteral("params"), QStringLiteral("Splitter"), sizes.value(0));
+    window_.Splitter1->setSizes({tree, std::max(0, sizes.value(0) + sizes.value(1) - tree)});
+
+    QObject* const record[] = {window_.RecSb1, window_.Actions.Record1, window_.Actions.TrayRecord};
+    const bool modemSection = IniFile->SectionExists(kModem);
+    if (modemSection) {
+        const QString table = AppFile(QStringLiteral("Compressions.d"));
+        if (QFile::exists(table)) {
+            const auto row = ReadCompressionRecord(table, IniFile->ReadInteger(kParams, QStringLiteral("Compression"), 0));
+            if (row) CurCompression = *row;
+            else Prompts().ShowError(QStringLiteral("Read beyond end of file"));
+        }
+        if (!VoiceFeatures) Prompts().ShowError(QStringLiteral("Your modem does not support V.253/IS-101 standard"));
+        for (QObject* c : record) TfmQvr::SetControlEnabled(c, VoiceFeatures);
+    }
+    QDir(AppDir).mkdir(QStringLiteral("wav"));
+    for (QObject* c : std::initializer_list<QObject*>{window_.PrevSb1, window_.NextSb1, window_.Actions.Previous1,
+                                                       window_.Actions.Next1})
+        TfmQvr::SetControlEnabled(c, false);
+    if (Catalogue) Catalogue->RunDataChange();
+    if (modemSection) {
+        if (!modem_.OpenPort(ModemParams.Port, true)) {
+            Prompts().ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
+            for (QObject* c : record) TfmQvr::SetControlEnabled(c, false);
+        }
+        if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
+        else modem_.DisableAutoRecord();
+    }
+}
+
+}  // namespace qvr

@@ -1,6 +1,0 @@
-#include "library/ProgramEntry.h"
-
-int main(int argc, char** argv)
-{
-    return qvr::RunQvr(argc, argv);
-}

@@ -1,0 +1,104 @@
+#include "log/Monitor.h"
+
+#include "platform/Prompts.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace qvr {
+
+TfmMonitor* fmMonitor = nullptr;
+
+void Log(const QString& line)
+{
+    if (fmMonitor) fmMonitor->Log(line);
+}
+
+TfmMonitor::TfmMonitor(QString fileName, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), fileName_(std::move(fileName))
+{
+    setObjectName(QStringLiteral("fmMonitor"));
+    setWindowTitle(QStringLiteral("Logger"));
+    setGeometry(20, 177, 281, 416);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    memo_ = new QPlainTextEdit(this);
+    memo_->setReadOnly(true);
+    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(memo_);
+
+    QFile f(fileName_);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QString text = QString::fromUtf8(f.readAll());
+        lines_ = text.split(QLatin1Char('\n'));
+        if (!lines_.isEmpty() && lines_.back().isEmpty()) lines_.removeLast();
+        for (QString& l : lines_) {
+            if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+        }
+    }
+    Log(QStringLiteral("------------ New session ------------"));
+}
+
+TfmMonitor::~TfmMonitor()
+{
+    SaveLines();
+    if (fmMonitor == this) fmMonitor = nullptr;
+}
+
+void TfmMonitor::Append(const QString& line)
+{
+    lines_.append(line);
+    if (isVisible()) {
+        memo_->appendPlainText(line);
+    } else {
+        viewStale_ = true;
+    }
+}
+
+void TfmMonitor::Log(const QString& line)
+{
+    Append(line);
+    if (lines_.size() > kMaxLines - 1 && SaveLines()) {
+        lines_.clear();
+        viewStale_ = true;
+        if (isVisible()) Refresh();
+    }
+}
+
+bool TfmMonitor::SaveLines()
+{
+    QByteArray data;
+    for (const QString& l : lines_) data += l.toUtf8() + "\r\n";
+    QSaveFile f(fileName_);
+    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit()) {
+        failureShown_ = false;
+        return true;
+    }
+    // Shown once per failing streak; the lines stay until a write succeeds.
+    if (!failureShown_) {
+        failureShown_ = true;
+        Prompts().ShowError(QStringLiteral("Unable to write to %1").arg(fileName_));
+    }
+    return false;
+}
+
+void TfmMonitor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (viewStale_) Refresh();
+}
+
+void TfmMonitor::Refresh()
+{
+    memo_->setPlainText(lines_.join(QLatin1Char('\n')));
+    memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum());
+    viewStale_ = false;
+}
+
+}  // namespace qvr

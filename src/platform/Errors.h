@@ -1,0 +1,22 @@
+#pragma once
+// Exception families that more than one subsystem raises. Each subsystem
+// keeps its own families (the codec layer's EACM..., the serial port's, the
+// catalogue's); the ones here carry the framework's plain texts.
+
+#include <stdexcept>
+
+namespace qvr {
+
+// A text that does not convert to the number, date or time asked for.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file that cannot be opened for reading.
+class EFOpenError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace qvr

@@ -1,0 +1,289 @@
+// Recording from the simulated line, end to end: the engine, the recording
+// control, the catalogue and the WAV files of the running program.
+
+#include "RecorderFixture.h"
+
+#include "audio/RiffAudioReader.h"
+#include "library/catalogue/RecordingNames.h"
+#include "library/catalogue/UserFormats.h"
+#include "modemsim/Faults.h"
+#include "support/FixedClock.h"
+
+#include "app/shell/TrayIcon.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QFileInfo>
+#include <QProcess>
+#include <QToolButton>
+
+using namespace qvr;
+using namespace qvr::test;
+
+namespace {
+
+// True when `expected` appears in `lines` in this order (other lines between).
+::testing::AssertionResult InOrder(const QStringList& lines, const QStringList& expected)
+{
+    qsizetype at = 0;
+    for (const QString& e : expected) {
+        at = lines.indexOf(e, at);
+        if (at < 0) return ::testing::AssertionFailure() << "missing in order: " << e.toStdString() << "\nlog:\n"
+                                                         << lines.join('\n').toStdString();
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The recording decoded by sox to 8-bit unsigned samples.
+QByteArray SoxDecode(const QString& file)
+{
+    QProcess sox;
+    sox.start("sox", {file, "-t", "raw", "-e", "unsigned-integer", "-b", "8", "-c", "1", "-r", "8000", "-"});
+    sox.waitForFinished(30000);
+    return sox.exitCode() == 0 ? sox.readAllStandardOutput() : QByteArray();
+}
+
+QString SoxInfo(const QString& file, const char* option)
+{
+    QProcess sox;
+    sox.start("sox", {"--i", option, file});
+    sox.waitForFinished(30000);
+    return QString::fromUtf8(sox.readAllStandardOutput()).trimmed();
+}
+
+// Signal-to-noise ratio of `got` against `want`, in decibels.
+double Snr(const QByteArray& want, const QByteArray& got)
+{
+    double signal = 0;
+    double noise = 0;
+    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i) {
+        const double w = std::uint8_t(want[i]) - 128.0;
+        const double g = std::uint8_t(got[i]) - 128.0;
+        signal += w * w;
+        noise += (w - g) * (w - g);
+    }
+    return noise == 0 ? 99 : 10 * std::log10(signal / noise);
+}
+
+class Recording : public RecorderFixture {
+protected:
+    QString Field(const char* name) { return Catalogue->Recordings().FieldText(name); }
+    QString RowFile() { return StorageDir() + Catalogue->RecordingFileName() + ".wav"; }
+    bool Stopped() { return !fmModem->Receiving && LogFrom("-- Recording stopped").contains("Enabling autoRecord mode"); }
+};
+
+const QStringList kModemOn = {"Modem Reset..", "ok", "echo off..", "ok", "Modem on hook..", "ok",
+                              "Setting autoanswer off..", "ok", "Enable caller ID..", "ok"};
+
+TEST_F(Recording, ACallIsRecordedWhenTheRingingStopsAndEndsOnSilence)
+{
+    WriteProfile(ImaAdpcmBlock());
+    StartSim("wait 4s\ncall rings=3 cadence=4s number=0123456789 voice=wav:clip.wav,silence\nwait 600s\n");
+    StartProgram();
+    ASSERT_TRUE(fmModem->PortOpen);
+    ASSERT_TRUE(IdleUntil([&] { return RowCount() == 1 && Stopped(); }, 40000)) << Log().join('\n').toStdString();
+
+    QStringList expected = {"Com port 1 opened..."};
+    expected += kModemOn;
+    expected += QStringList{"Enabling autoRecord mode", "ring", "Caller ID detected", "ring", "ring",
+                            "-- Recording started", "Disabling autoRecord mode", "Setting modem in voice mode..",
+                            "OK", "at+vgr=128", "OK", "at+vsm=1,8000,0,0", "OK", "at+vls=1", "OK",
+                            "Receiving data...", "Silence...", "Disconnect line...", "-- Recording stopped",
+                            "Com port 1 closed...", "Com port 1 opened..."};
+    expected += kModemOn;
+    expected += "Enabling autoRecord mode";
+    EXPECT_TRUE(InOrder(Log(), expected));
+    EXPECT_TRUE(fmModem->RingTimeoutKnown);
+
+    EXPECT_EQ(Field("Comment"), "0123456789");
+    EXPECT_EQ(Field("DateS"), FormatShortDate(QDate::currentDate()));
+    EXPECT_EQ(Field("Channel"), "1");
+    const QString file = RowFile();
+    ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_FALSE(QFile::exists(StorageDir() + "Recorded.wav"));
+    EXPECT_EQ(QFileInfo(file).fileName(),
+              RecordingFileNameFor(1, QDate::currentDate(), QTime::fromString(Field("TimeS"), "HH:mm:ss")) + ".wav");
+    // The clip (3 s), then about two seconds of silence.
+    const QString duration = Field("Duration");
+    EXPECT_TRUE(duration == "00:04" || duration == "00:05" || duration == "00:06") << duration.toStdString();
+    EXPECT_EQ(SoxInfo(file, "-e"), "IMA ADPCM");
+    EXPECT_EQ(SoxInfo(file, "-r"), "8000");
+    const QByteArray audio = SoxDecode(file);
+    ASSERT_GE(audio.size(), clip.size());
+    EXPECT_GT(Snr(clip, audio.left(clip.size())), 15.0) << "the caller's words, within IMA ADPCM's loss";
+    EXPECT_TRUE(Window().Actions.Record1->isEnabled());
+    EXPECT_FALSE(Window().RecSb1->isChecked());
+}
+
+TEST_F(Recording, RecordAndStopByHand)
+{
+    WriteProfile(PlaybackPcmBlock());
+    StartSim(QString(), "wav:clip.wav,silence");
+    StartProgram();
+    Window().Actions.Record1->trigger();
+    ASSERT_TRUE(fmModem->Receiving);
+    EXPECT_TRUE(Window().RecSb1->isChecked());
+    EXPECT_TRUE(Window().Actions.Stop1->isEnabled());
+    EXPECT_FALSE(Window().Actions.Record1->isEnabled());
+    EXPECT_EQ(Window().TrayIcon->IconList(), TTrayIcon::TIconList::Animation);
+    EXPECT_TRUE(Window().TrayIcon->Cycling());
+    ASSERT_TRUE(WaitFor([] { return WavWriter && WavWriter->BytesWritten() >= 8000 * 4; }));
+    // The recording clock shows the time since the start once a second.
+    ASSERT_TRUE(WaitFor([&] { return Window().StatusPanel[0]->text().startsWith(" 00:00:0"); }, 3000));
+    Window().Actions.Stop1->trigger();
+    EXPECT_EQ(Window().TrayIcon->IconList(), TTrayIcon::TIconList::Static);
+    EXPECT_FALSE(Window().TrayIcon->Cycling());
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(Field("Comment"), " ");
+    EXPECT_FALSE(Log().contains("Disconnect line..."));
+    const QByteArray audio = SoxDecode(RowFile());
+    EXPECT_EQ(audio.left(clip.size()), clip) << "8-bit PCM from the modem to 8-bit PCM in the file: exact";
+    EXPECT_TRUE(Window().Actions.Record1->isEnabled());
+    EXPECT_TRUE(fmModem->PortOpen);
+}
+
+TEST_F(Recording, ModemOffDuringACallKeepsTheRecording)
+{
+    WriteProfile(PlaybackPcmBlock());
+    StartSim(QString(), "wav:clip.wav,silence");
+    StartProgram();
+    Window().Actions.Record1->trigger();
+    ASSERT_TRUE(WaitFor([] { return WavWriter && WavWriter->BytesWritten() >= 8000 * 2; }));
+    Window().Actions.Off1->trigger();
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_TRUE(QFile::exists(RowFile()));
+    EXPECT_FALSE(fmModem->PortOpen);
+    EXPECT_TRUE(InOrder(Log(), {"-- Modem off clicked", "-- Recording stopped", "Com port 1 closed...",
+                                "Com port 1 opened...", "Enabling autoRecord mode", "Com port 1 closed..."}));
+}
+
+struct FailureCase {
+    const char* name;
+    modemsim::TFault::Kind kind;
+    const char* pattern;    // nullptr: no fault
+    const char* profileKey; // a profile change instead
+    const char* value;
+    const char* message;
+    bool sentNothing;
+};
+
+class RecordingFailures : public Recording, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RecordingFailures, ShowTheirMessageAndGiveTheModemBack)
+{
+    const FailureCase& c = GetParam();
+    WriteProfile(PlaybackPcmBlock());
+    if (c.profileKey) {
+        TIniFile ini(File("qvr.ini"));
+        if (QByteArray(c.profileKey) == "-Modem compression") ini.EraseSection("Modem compression");
+        else ini.WriteString("Modem", c.profileKey, c.value);
+    }
+    StartSim(QString());
+    if (c.pattern) sim->Faults().Add(modemsim::ParseFault(c.kind, c.pattern));
+    StartProgram();
+    const qsizetype before = simLog.size();
+    Window().Actions.Record1->trigger();
+    EXPECT_EQ(prompts.Messages(), QStringList{c.message});
+    EXPECT_FALSE(fmModem->Receiving);
+    EXPECT_FALSE(Window().RecSb1->isChecked());
+    EXPECT_TRUE(Window().Actions.Record1->isEnabled());
+    EXPECT_TRUE(fmModem->PortOpen);
+    EXPECT_EQ(Log().back(), "Enabling autoRecord mode");
+    EXPECT_EQ(RowCount(), 0);
+    if (c.sentNothing) {
+        EXPECT_TRUE(simLog.mid(before).filter("<- ").isEmpty()) << simLog.mid(before).join('|').toStdString();
+    }
+    // The next recording works.
+    sim->Faults().Clear();
+    prompts.Shown.clear();
+    if (!c.profileKey) {
+        Window().Actions.Record1->trigger();
+        EXPECT_TRUE(fmModem->Receiving);
+        Window().Actions.Stop1->trigger();
+        EXPECT_EQ(RowCount(), 1);
+        EXPECT_TRUE(prompts.Messages().isEmpty());
+    }
+}
+
+using K = modemsim::TFault::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    VoiceSetUp, RecordingFailures,
+    testing::Values(
+        FailureCase{"VoiceModeRefused", K::Error, "AT+FCLASS=8", nullptr, nullptr, "Error Setting modem in voice mode..", false},
+        FailureCase{"VoiceModeUnanswered", K::NoReply, "AT+FCLASS=8", nullptr, nullptr, "Error Setting modem in voice mode..", false},
+        FailureCase{"GainRefused", K::Error, "AT+VGR=128", nullptr, nullptr, "Error setting Rec gain..", false},
+        FailureCase{"CodingRefused", K::Error, "AT+VSM=1,8000,0,0", nullptr, nullptr, "Error setting voice compession..", false},
+        FailureCase{"LineRefused", K::Error, "AT+VLS=1", nullptr, nullptr, "Error setting line..", false},
+        FailureCase{"NoCoding", K::Error, nullptr, "VoiceCompression", "at+vsm=none", "Voice compression codec can not be recognized", false},
+        FailureCase{"NoModemFormat", K::Error, nullptr, "-Modem compression", nullptr, "None Codec found to match modem compression", true}),
+    [](const testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Recording, TheDeviceVanishingEndsTheRecordingAndKeepsIt)
+{
+    WriteProfile(PlaybackPcmBlock());
+    StartSim(QString(), "wav:clip.wav,silence");
+    StartProgram();
+    Window().Actions.Record1->trigger();
+    ASSERT_TRUE(WaitFor([] { return WavWriter && WavWriter->BytesWritten() >= 8000 * 2; }));
+    sim->Vanish();
+    ASSERT_TRUE(IdleUntil([&] { return RowCount() == 1; }));
+    EXPECT_TRUE(QFile::exists(RowFile()));
+    EXPECT_EQ(prompts.Messages(), QStringList{"Error during opening com port 1"});
+    EXPECT_FALSE(Window().Actions.Record1->isEnabled());
+    EXPECT_FALSE(Window().RecSb1->isEnabled());
+}
+
+TEST_F(Recording, ACallAcrossMidnightIsNamedAfterTheDayItEnds)
+{
+    TFixedClock clock(QDateTime(QDate(2024, 5, 3), QTime(23, 59, 50)));
+    WriteProfile(PlaybackPcmBlock());
+    StartSim(QString());
+    StartProgram();
+    // Another recording already holds the name the next one would take.
+    QDir().mkpath(StorageDir());
+    QFile taken(StorageDir() + "1_20240504_235950.wav");
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("someone else's");
+    taken.close();
+    for (const char* name : {"1_20240504_235951.wav", "1_20240504_235950.wav"}) {
+        if (QByteArray(name) == "1_20240504_235950.wav") QFile::remove(taken.fileName());
+        Window().Actions.Record1->trigger();
+        ASSERT_TRUE(WaitFor([] { return WavWriter && WavWriter->BytesWritten() >= 8000 * 15; }));
+        Window().Actions.Stop1->trigger();
+        EXPECT_TRUE(QFile::exists(StorageDir() + name)) << name;
+        EXPECT_EQ(Field("DateS"), FormatShortDate(QDate(2024, 5, 4)));
+    }
+    EXPECT_EQ(RowCount(), 2);
+}
+
+TEST_F(Recording, ARecordingCutOffEarlierIsEnteredNotOverwritten)
+{
+    WriteProfile(PlaybackPcmBlock());
+    // A file whose header was never completed: sizes 0, then 5 s of audio.
+    QDir().mkpath(File("wav"));
+    {
+        QFile cut(File("wav/Recorded.wav"));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        TdeRIFFAudioWriter w(cut);
+        w.SetFormat(PlaybackPcmBlock());
+        w.Write(SpeechLike(8000 * 5).constData(), 8000 * 5);
+    }
+    {  // as if the program had died before its first header update
+        QFile cut(File("wav/Recorded.wav"));
+        ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+        cut.seek(4);
+        cut.write(QByteArray(4, 0));
+        cut.seek(40);
+        cut.write(QByteArray(4, 0));
+    }
+    StartSim(QString());
+    StartProgram();
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Field("Comment"), "Interrupted recording");
+    EXPECT_EQ(Field("Duration"), "00:05");
+    EXPECT_FALSE(QFile::exists(File("wav/Recorded.wav")));
+    EXPECT_EQ(SoxInfo(RowFile(), "-s"), "40000");
+}
+
+}  // namespace

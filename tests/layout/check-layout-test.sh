@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The layering check passes on src/ and fails on each kind of wrong include,
+# put into a copy of src/.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+check="$top/scripts/check-layout.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$check" "$top/src" >/dev/null
+
+# file to break | header it must not include
+cases=(
+  "engine/ModemEngine.cpp|app/shell/MainWindow.h"
+  "engine/ModemEngine.cpp|library/catalogue/Catalogue.h"
+  "library/RecordingsLibrary.cpp|engine/ModemEngine.h"
+  "library/RecordingsLibrary.cpp|app/LibraryWiring.h"
+  "log/Monitor.cpp|settings/config/IniFile.h"
+  "platform/Clock.cpp|log/Monitor.h"
+  "audio/WaveFormat.cpp|app/ProgramEntry.h"
+)
+failed=0
+for c in "${cases[@]}"; do
+    file=${c%%|*}
+    header=${c#*|}
+    rm -rf "$work/src"
+    cp -r "$top/src" "$work/src"
+    printf '#include "%s"\n' "$header" >>"$work/src/$file"
+    if out=$("$check" "$work/src" 2>&1); then
+        echo "FAIL: src/$file including $header passed the check"
+        failed=1
+    elif ! grep -q "^$file:[0-9]*: src/.* must not include $header" <<<"$out"; then
+        echo "FAIL: src/$file including $header: the report does not name it:"
+        echo "$out"
+        failed=1
+    fi
+done
+
+# What the rules allow: log uses platform, app uses everything.
+rm -rf "$work/src"
+cp -r "$top/src" "$work/src"
+printf '#include "platform/Prompts.h"\n' >>"$work/src/log/Monitor.cpp"
+printf '#include "engine/ModemEngine.h"\n' >>"$work/src/app/ProgramEntry.cpp"
+"$check" "$work/src" >/dev/null || { echo "FAIL: allowed includes were refused"; failed=1; }
+exit $failed

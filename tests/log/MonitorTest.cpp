@@ -1,0 +1,66 @@
+#include "log/Monitor.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+using namespace qvr;
+using qvr::test::TTestHome;
+
+namespace {
+
+const QByteArray kNewSession = "------------ New session ------------\r\n";
+
+TEST(Monitor, EachRunAddsANewSessionLineToThePreviousOnes)
+{
+    TTestHome home(false);
+    { TfmMonitor log(home.File("Events.log")); }
+    EXPECT_EQ(home.Read("Events.log"), kNewSession);
+    {
+        TfmMonitor log(home.File("Events.log"));
+        log.Log("ring");
+        EXPECT_EQ(log.Lines(), (QStringList{kNewSession.trimmed(), kNewSession.trimmed(), "ring"}));
+    }
+    EXPECT_EQ(home.Read("Events.log"), kNewSession + kNewSession + "ring\r\n");
+}
+
+TEST(Monitor, AtAThousandLinesTheyAreWrittenAndEmptied)
+{
+    TTestHome home(false);
+    QByteArray expected = kNewSession;
+    {
+        TfmMonitor log(home.File("Events.log"));
+        for (int i = 1; i <= 999; ++i) {
+            log.Log(QString::number(i));
+            expected += QByteArray::number(i) + "\r\n";
+        }
+        EXPECT_TRUE(log.Lines().isEmpty());
+        EXPECT_EQ(home.Read("Events.log"), expected) << "exactly those 1000 lines until exit";
+        log.Log("after");
+    }
+    EXPECT_EQ(home.Read("Events.log"), "after\r\n") << "older lines are gone at exit";
+}
+
+TEST(Monitor, AppendedLinesAreCheckedAtTheNextLog)
+{
+    TTestHome home(false);
+    TfmMonitor log(home.File("Events.log"));
+    for (int i = 0; i < 1200; ++i) log.Append("x");
+    EXPECT_EQ(log.Lines().size(), 1201);
+    log.Log("y");
+    EXPECT_TRUE(log.Lines().isEmpty());
+    EXPECT_EQ(home.Read("Events.log").count("\r\n"), 1202);
+}
+
+TEST(Monitor, AFailedWriteIsReportedOnceAndKeepsTheLines)
+{
+    test::TScriptedPrompts prompts;
+    {
+        TfmMonitor log(QStringLiteral("/nonexistent-folder-of-quorvel/Events.log"));
+        for (int i = 0; i < 1500; ++i) log.Log("x");
+        EXPECT_EQ(log.Lines().size(), 1501);
+    }
+    EXPECT_EQ(prompts.Messages(), QStringList{"Unable to write to /nonexistent-folder-of-quorvel/Events.log"});
+}
+
+}  // namespace
