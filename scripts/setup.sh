@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   # Qt 6: widgets, serial port, sound, SQLite driver
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libqt6sql6-sqlite
+  # the installed-modem list
+  libudev-dev
   # audio: sample-rate conversion
   libsoxr-dev
   # desktop hand-offs: mail, opening files

@@ -5,7 +5,7 @@
 # nothing else).
 #
 #   sl_init HOME                    program folder, logs and the modem link live there
-#   sl_start_sim SCRIPT [ARGS...]   modemsim with the demo modem, its profile written into HOME
+#   sl_start_sim SCRIPT [ARGS...]   modemsim with the demo modem; qvr --setup-modem sets it up in HOME
 #   sl_start_qvr                    Quorvel on HOME (offscreen without a display)
 #   sl_recordings                   recordings finished so far (WAV files named by the catalogue)
 #   sl_wait_recordings N SECONDS    until N recordings exist; 1 on time-out
@@ -67,17 +67,30 @@ sl_cleanup() {
   exit "$rc"
 }
 
-# The simulated modem on a pseudo-terminal linked at HOME/modem, with the
-# profile the initialisation wizard would write and COM1 pointing at the link.
-sl_start_sim() {
-  local script="$1"
-  shift
+# Sets key KEY of section [Ports] in the ini file FILE to VALUE, keeping the rest.
+sl_map_port() {
+  local file="$1" key="$2" value="$3"
+  [ -f "$file" ] || : >"$file"
+  awk -v key="$key" -v value="$value" '
+    /^[ \t]*\[/ {
+      if (inside && !done) { print key "=" value; done = 1 }
+      inside = tolower($0) ~ /^[ \t]*\[ports\][ \t]*$/
+    }
+    inside && !done && tolower($0) ~ "^[ \t]*" tolower(key) "[ \t]*=" { print key "=" value; done = 1; next }
+    inside && tolower($0) ~ "^[ \t]*" tolower(key) "[ \t]*=" { next }
+    { print }
+    END { if (!done) { if (!inside) print "[Ports]"; print key "=" value } }
+  ' "$file" >"$file.tmp" && mv "$file.tmp" "$file"
+}
+
+# modemsim with the demo modem on a pseudo-terminal linked at HOME/modem;
+# returns once its device is there.
+sl_run_sim() {
   local out="$sl_home/modemsim.out"
   : >"$out"
-  "$sl_build/bin/modemsim" --profile demo --script "$script" --link "$sl_link" \
-    --write-profile "$sl_home" --port 1 "$@" >"$out" 2>"$sl_sim_log" &
+  "$sl_build/bin/modemsim" --profile demo --link "$sl_link" "$@" >"$out" 2>>"$sl_sim_log" &
   sl_sim_pid=$!
-  # The device's path on standard output means the profile is written.
+  # The device's path on standard output means the modem is there.
   for _ in $(seq 100); do
     if [ -s "$out" ]; then return 0; fi
     if ! sl_alive "$sl_sim_pid"; then break; fi
@@ -86,6 +99,27 @@ sl_start_sim() {
   sl_say "error: the simulated modem did not start; its log ($sl_sim_log):"
   tail -n 20 "$sl_sim_log" >&2 || true
   return 1
+}
+
+# COM1 pointing at the simulated modem, set up there by Quorvel's
+# initialisation wizard (qvr --setup-modem) as on a first start with a real
+# modem; then the modem again with SCRIPT, whose calls start when Quorvel
+# opens the line.
+sl_start_sim() {
+  local script="$1"
+  shift
+  : >"$sl_sim_log"
+  sl_run_sim "$@" || return 1
+  sl_map_port "$sl_home/qvr.ini" COM1 "$sl_link"
+  sl_say "Setting the modem up: qvr --setup-modem COM1 --home $sl_home"
+  local started=$SECONDS
+  if ! "$sl_build/bin/qvr" --setup-modem COM1 --home "$sl_home" >&2; then
+    sl_say "error: qvr --setup-modem did not set up a voice modem (its log: $sl_home/Events.log)."
+    return 1
+  fi
+  sl_say "The modem was set up in $((SECONDS - started)) s."
+  sl_stop_sim
+  sl_run_sim --script "$script" "$@"
 }
 
 sl_start_qvr() {

@@ -3,8 +3,10 @@
 #include "app/CallerIdWindow.h"
 #include "app/LibraryWiring.h"
 #include "app/ModemActions.h"
+#include "app/ModemSetup.h"
 #include "app/QvrApplication.h"
 #include "app/RecordingControl.h"
+#include "app/SetupModemCommand.h"
 #include "app/StartupInit.h"
 #include "app/shell/MainWindow.h"
 #include "audio/display/LevelDisplay.h"
@@ -45,11 +47,13 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     MoveToForm = moveToForm_.get();
     modem_ = std::make_unique<TfmModem>();
     fmModem = modem_.get();
+    modemSetup_ = std::make_unique<TModemSetup>(*mainWindow_, *modem_);
     modemActions_ = std::make_unique<TModemActions>(*mainWindow_, *modem_);
     mainWindow_->Hooks.Receiving = [] { return fmModem && fmModem->Receiving; };
     recordingControl_ = std::make_unique<TRecordingControl>(*mainWindow_, *modem_);
     initQvr_ = std::make_unique<TfmInitQVR>(*mainWindow_, *modem_,
-                                            [this](const TIniFile& ini) { library_->ApplySettings(ini); });
+                                            [this](const TIniFile& ini) { library_->ApplySettings(ini); },
+                                            &modemSetup_->Wizard());
     fmInitQVR = initQvr_.get();
 }
 
@@ -76,6 +80,7 @@ TProgram::~TProgram()
     recordingControl_.reset();
     mainWindow_->Hooks.Receiving = nullptr;
     modemActions_.reset();
+    modemSetup_.reset();
     fmModem = nullptr;
     modem_.reset();
     MoveToForm = nullptr;
@@ -89,8 +94,12 @@ TProgram::~TProgram()
 
 int RunQvr(int argc, char** argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const TStartOptions options = ParseCommandLine(arguments);
+    if (options.SetupModem) return RunSetupModem(argc, argv, options);
+
     TQvrApplication app(argc, argv);
-    const TStartOptions options = ParseCommandLine(app.arguments());
     const QString appDir = instance::ResolveAppDir(options.Home);
 
     TInstanceChannel channel(appDir);

@@ -11,6 +11,7 @@ class TLibraryWiring;
 class TfmModem;
 class TfmMonitor;
 class TModemActions;
+class TModemSetup;
 class TRecordingControl;
 class TfmInitQVR;
 class TfmQvr;
@@ -43,6 +44,7 @@ private:
     std::unique_ptr<TfmMonitor> monitor_;
     std::unique_ptr<TMoveToForm> moveToForm_;
     std::unique_ptr<TfmModem> modem_;
+    std::unique_ptr<TModemSetup> modemSetup_;
     std::unique_ptr<TModemActions> modemActions_;
     std::unique_ptr<TRecordingControl> recordingControl_;
     std::unique_ptr<TfmInitQVR> initQvr_;

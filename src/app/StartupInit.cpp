@@ -8,6 +8,7 @@
 #include "platform/Prompts.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
+#include "setup/SpecModemForm.h"
 
 #include <QAction>
 #include <QDir>
@@ -27,8 +28,9 @@ const QString kParams = QStringLiteral("Params");
 
 }  // namespace
 
-TfmInitQVR::TfmInitQVR(TfmQvr& window, TfmModem& modem, std::function<void(const TIniFile&)> applyToLibrary)
-    : QObject(&window), window_(window), modem_(modem), applyToLibrary_(std::move(applyToLibrary))
+TfmInitQVR::TfmInitQVR(TfmQvr& window, TfmModem& modem, std::function<void(const TIniFile&)> applyToLibrary,
+                       TSpecModemForm* wizard)
+    : QObject(&window), window_(window), modem_(modem), applyToLibrary_(std::move(applyToLibrary)), wizard_(wizard)
 {
     setObjectName(QStringLiteral("fmInitQVR"));
 }
@@ -49,7 +51,15 @@ void TfmInitQVR::EnsureModemProfile()
         LoadModemParams();
         return;
     }
-    // Modem discovery and the initialisation wizard find no modem here.
+    if (wizard_) {
+        wizard_->FindModems();
+        if (window_.CloseGranted()) return;
+        if (wizard_->FoundCount() != 0) {
+            wizard_->Execute();
+            LoadModemParams();
+            return;
+        }
+    }
     IniFile->WriteBool(kParams, QStringLiteral("Voicefeatures"), false);
     Prompts().ShowMessage(QStringLiteral("        No modem detected        "));
 }

@@ -14,13 +14,16 @@ namespace qvr {
 class TfmModem;
 class TfmQvr;
 class TIniFile;
+class TSpecModemForm;
 
 class TfmInitQVR : public QObject {
     Q_OBJECT
 public:
     // `applyToLibrary` gives the list and the tree their font and column
-    // widths from the configuration.
-    TfmInitQVR(TfmQvr& window, TfmModem& modem, std::function<void(const TIniFile&)> applyToLibrary);
+    // widths from the configuration. `wizard` finds and sets up a modem when
+    // the profile names no port.
+    TfmInitQVR(TfmQvr& window, TfmModem& modem, std::function<void(const TIniFile&)> applyToLibrary,
+               TSpecModemForm* wizard = nullptr);
 
     // EnsureModemProfile, a pause of 9 ticks, ApplySettings.
     void Run();
@@ -31,6 +34,7 @@ private:
     TfmQvr& window_;
     TfmModem& modem_;
     std::function<void(const TIniFile&)> applyToLibrary_;
+    TSpecModemForm* wizard_;
 };
 
 extern TfmInitQVR* fmInitQVR;

@@ -16,6 +16,13 @@ TStartOptions ParseCommandLine(const QStringList& arguments)
             options.Home = arguments[++i];
         } else if (a.startsWith(QLatin1String("--home="))) {
             options.Home = a.mid(7);
+        } else if (a == QLatin1String("--setup-modem")) {
+            options.SetupModem = true;
+            if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1Char('-')))
+                options.SetupPort = arguments[++i];
+        } else if (a.startsWith(QLatin1String("--setup-modem="))) {
+            options.SetupModem = true;
+            options.SetupPort = a.mid(14);
         } else if (!haveArgument) {
             options.Argument1 = a;
             haveArgument = true;

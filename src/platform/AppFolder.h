@@ -9,6 +9,8 @@ namespace qvr {
 struct TStartOptions {
     QString Home;       // --home DIR
     QString Argument1;  // first other argument: "STARTUP", "ONIDE" or anything
+    bool SetupModem = false;  // --setup-modem [COMn]: set the modem up without a window
+    QString SetupPort;        // its COMn, as given; empty for the first modem found
 };
 
 TStartOptions ParseCommandLine(const QStringList& arguments);

@@ -19,4 +19,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A file that cannot be read or written as asked (short read, disk full).
+class EFileInOutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 }  // namespace qvr

@@ -28,7 +28,7 @@ TInstanceChannel::~TInstanceChannel()
     if (server_) server_->close();
 }
 
-bool TInstanceChannel::ClaimOrRestoreOther()
+bool TInstanceChannel::ClaimOrRestoreOther(bool restore)
 {
     if (path_.isEmpty()) return true;  // no private runtime folder: run without the guard
     // Listening on a path silently replaces a running instance's socket, so
@@ -39,6 +39,7 @@ bool TInstanceChannel::ClaimOrRestoreOther()
     QLocalSocket probe;
     probe.connectToServer(path_);
     if (probe.waitForConnected(2000)) {
+        if (!restore) return false;
         probe.write(instance::kRestore);
         probe.waitForBytesWritten(2000);
         probe.waitForReadyRead(5000);

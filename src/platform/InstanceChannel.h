@@ -17,8 +17,9 @@ public:
     ~TInstanceChannel() override;
 
     // True when this process is the only instance and now listens. False when
-    // another instance runs: it has been asked to restore its window.
-    bool ClaimOrRestoreOther();
+    // another instance runs: it has been asked to restore its window (unless
+    // `restore` is false).
+    bool ClaimOrRestoreOther(bool restore = true);
 
 signals:
     void RestoreRequested();

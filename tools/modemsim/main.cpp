@@ -1,7 +1,6 @@
 // modemsim: a simulated V.253 voice modem on a pseudo-terminal.
 
 #include "ModemSim.h"
-#include "WizardProfile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -112,12 +111,9 @@ POINTING QUORVEL AT IT: map a port number to the printed path (or the link)
   in qvr.ini, for example
     [Ports]
     COM1=/dev/pts/5
-  and choose COM1 for the modem. --write-profile HOME does all of it: it
-  writes into the program folder HOME what the initialisation wizard stores
-  for a modem of this personality on COM<--port> (the Modem section, the
-  Params keys of the wizard, Compressions.d and the voice format, the
-  8-bit linear coding when there is one) and maps that port to this
-  simulator's device (the link when given). Other settings are kept.
+  and let Quorvel set the modem up on that port as its initialisation
+  wizard does:
+    qvr --setup-modem COM1
 )";
 
 QString PersonalityList(const QStringList& dirs)
@@ -170,8 +166,6 @@ int main(int argc, char** argv)
         {QStringLiteral("vanish-after"), QStringLiteral("The device vanishes this long after the start."), QStringLiteral("duration")},
         {QStringLiteral("split-gap"), QStringLiteral("Milliseconds between the parts of a split reply (default 20)."), QStringLiteral("ms")},
         {QStringLiteral("byte-gap"), QStringLiteral("Milliseconds between the bytes of a byte-by-byte reply (default 2)."), QStringLiteral("ms")},
-        {QStringLiteral("write-profile"), QStringLiteral("Write the modem profile Quorvel's initialisation wizard would store for this personality into the program folder HOME, with the port's device in [Ports], then run."), QStringLiteral("home")},
-        {QStringLiteral("port"), QStringLiteral("The COM number of --write-profile (default 1)."), QStringLiteral("n")},
         {{QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No log on standard error.")},
     });
     parser.process(app);
@@ -193,7 +187,6 @@ int main(int argc, char** argv)
 
     TSimOptions options;
     std::optional<double> vanishAfter;
-    int comNumber = 1;
     try {
         options.personality = LoadPersonality(parser.value(QStringLiteral("profile")).isEmpty()
                                                   ? QStringLiteral("demo")
@@ -216,11 +209,6 @@ int main(int argc, char** argv)
         options.voiceSpeed = number(QStringLiteral("voice-speed"), 1.0);
         options.splitGapMs = int(number(QStringLiteral("split-gap"), 20));
         options.byteGapMs = int(number(QStringLiteral("byte-gap"), 2));
-        if (parser.isSet(QStringLiteral("port"))) {
-            bool ok = false;
-            comNumber = parser.value(QStringLiteral("port")).toInt(&ok);
-            if (!ok || comNumber < 1 || comNumber > 16) throw std::invalid_argument("--port needs a COM number from 1 to 16");
-        }
         options.startScriptAtOnce = parser.isSet(QStringLiteral("start-now"));
         options.linkPath = parser.value(QStringLiteral("link"));
         if (parser.isSet(QStringLiteral("vanish-after"))) {
@@ -260,21 +248,6 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         err << "modemsim: " << e.what() << Qt::endl;
         return 1;
-    }
-    if (parser.isSet(QStringLiteral("write-profile"))) {
-        const QString home = parser.value(QStringLiteral("write-profile"));
-        try {
-            const TWrittenProfile p =
-                WriteWizardProfile(sim->Interpreter().Personality(), home, comNumber, sim->PortPath());
-            err << "modemsim: profile written to " << home << ": COM" << comNumber << "=" << sim->PortPath();
-            if (!p.voice) err << ", no voice";
-            if (p.chosenRow >= 0) err << ", coding " << p.codings[std::size_t(p.chosenRow)].VsmCommand.Text();
-            if (!p.modemFormat.isEmpty()) err << " (" << p.modemFormat << ")";
-            err << Qt::endl;
-        } catch (const std::exception& e) {
-            err << "modemsim: cannot write the profile: " << e.what() << Qt::endl;
-            return 1;
-        }
     }
     out << sim->PortPath() << Qt::endl;
     if (!parser.isSet(QStringLiteral("quiet"))) {

@@ -479,7 +479,7 @@ bool TfmQvr::HandleKey(int key, Qt::KeyboardModifiers modifiers)
         Prompts().ShowMessage(QStringLiteral("Redirection enabled"));
         return true;
     default:
-        return false;
+        return Hooks.DeveloperKey && Hooks.DeveloperKey(key);
     }
 }
 

@@ -35,6 +35,7 @@ struct TShellHooks {
     std::function<void()> RecordAction;        // acRecordExecute
     std::function<void()> SaveTree;            // Tree.ini
     std::function<void(TIniFile&)> SaveColumnWidths;
+    std::function<bool(int key)> DeveloperKey;  // Alt+digit keys handled by other components
 };
 
 class TfmQvr : public QMainWindow {

@@ -1,0 +1,68 @@
+#include "app/ModemSetup.h"
+
+#include "app/shell/MainWindow.h"
+#include "setup/CapabilityReader.h"
+#include "setup/CodingChoice.h"
+#include "setup/ModemDiscovery.h"
+#include "setup/ModemWizard.h"
+#include "setup/NoModemNotice.h"
+#include "setup/ProgressForm.h"
+#include "setup/QueryModemWindow.h"
+#include "setup/SpecModemForm.h"
+
+namespace qvr {
+
+TModemSetup::TModemSetup(TfmQvr& window, TfmModem& modem) : window_(window)
+{
+    progress_ = std::make_unique<TProgressForm>(&window);
+    noModem_ = std::make_unique<TfmNoModem>(&window);
+    fmNoModem = noModem_.get();
+    queryModem_ = std::make_unique<TfmQueryModem>(&window);
+    fmQueryModem = queryModem_.get();
+    parse_ = std::make_unique<TfmParse>(modem, *queryModem_);
+    fmParse = parse_.get();
+    discovery_ = std::make_unique<TModemDiscovery>(modem, installed_);
+    discovery_->Progress = progress_.get();
+    // A close granted during the scan (the closer, the end of the session) ends it.
+    discovery_->Cancelled = [&window] { return window.CloseGranted(); };
+    logic_ = std::make_unique<TModemWizard>(modem, *parse_, *discovery_);
+    wizard_ = std::make_unique<TSpecModemForm>(*discovery_, *logic_, &window);
+    SpecModemForm = wizard_.get();
+    window.Hooks.DeveloperKey = [this](int key) { return DeveloperKey(key); };
+}
+
+TModemSetup::~TModemSetup()
+{
+    window_.Hooks.DeveloperKey = nullptr;
+    SpecModemForm = nullptr;
+    wizard_.reset();
+    logic_.reset();
+    discovery_.reset();
+    fmParse = nullptr;
+    parse_.reset();
+    fmQueryModem = nullptr;
+    queryModem_.reset();
+    fmNoModem = nullptr;
+    noModem_.reset();
+    progress_.reset();
+}
+
+bool TModemSetup::DeveloperKey(int key)
+{
+    switch (key) {
+    case Qt::Key_3:
+        queryModem_->show();
+        queryModem_->raise();
+        return true;
+    case Qt::Key_4:
+        if (parse_->ReadModemCodings(true)) ChooseModemCoding();
+        return true;
+    case Qt::Key_7:
+        noModem_->ShowNotice(0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace qvr
