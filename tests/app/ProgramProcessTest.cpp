@@ -80,14 +80,16 @@ protected:
 
 TEST_F(ProgramProcess, EachSessionAddsItsLineToEventsLog)
 {
+    // Each start without a modem profile also logs its search for a modem.
     const QByteArray line = "------------ New session ------------\r\n";
-    for (const QByteArray& expected : {line, line + line}) {
+    for (const int sessions : {1, 2}) {
         Start(first_, {"--home", home_.path()});
         ASSERT_TRUE(Listening());
         EXPECT_EQ(RunCloser(), 0);
         ASSERT_TRUE(first_.waitForFinished(20000));
         EXPECT_EQ(first_.exitCode(), 0);
-        EXPECT_EQ(Read("Events.log"), expected);
+        EXPECT_TRUE(Read("Events.log").startsWith(line));
+        EXPECT_EQ(Read("Events.log").count(line), sessions);
     }
 }
 
