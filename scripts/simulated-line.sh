@@ -83,12 +83,14 @@ sl_map_port() {
   ' "$file" >"$file.tmp" && mv "$file.tmp" "$file"
 }
 
-# modemsim with the demo modem on a pseudo-terminal linked at HOME/modem;
-# returns once its device is there.
+# modemsim with the demo modem on a pseudo-terminal linked at HOME/modem,
+# logging into LOG; returns once its device is there.
 sl_run_sim() {
+  local log="$1"
+  shift
   local out="$sl_home/modemsim.out"
   : >"$out"
-  "$sl_build/bin/modemsim" --profile demo --link "$sl_link" "$@" >"$out" 2>>"$sl_sim_log" &
+  "$sl_build/bin/modemsim" --profile demo --link "$sl_link" "$@" >"$out" 2>"$log" &
   sl_sim_pid=$!
   # The device's path on standard output means the modem is there.
   for _ in $(seq 100); do
@@ -96,8 +98,8 @@ sl_run_sim() {
     if ! sl_alive "$sl_sim_pid"; then break; fi
     sleep 0.1
   done
-  sl_say "error: the simulated modem did not start; its log ($sl_sim_log):"
-  tail -n 20 "$sl_sim_log" >&2 || true
+  sl_say "error: the simulated modem did not start; its log ($log):"
+  tail -n 20 "$log" >&2 || true
   return 1
 }
 
@@ -108,8 +110,7 @@ sl_run_sim() {
 sl_start_sim() {
   local script="$1"
   shift
-  : >"$sl_sim_log"
-  sl_run_sim "$@" || return 1
+  sl_run_sim "$sl_home/modemsim-setup.log" "$@" || return 1
   sl_map_port "$sl_home/qvr.ini" COM1 "$sl_link"
   sl_say "Setting the modem up: qvr --setup-modem COM1 --home $sl_home"
   local started=$SECONDS
@@ -119,7 +120,7 @@ sl_start_sim() {
   fi
   sl_say "The modem was set up in $((SECONDS - started)) s."
   sl_stop_sim
-  sl_run_sim --script "$script" "$@"
+  sl_run_sim "$sl_sim_log" --script "$script" "$@"
 }
 
 sl_start_qvr() {
