@@ -68,9 +68,8 @@ private:
 // What was stored, from the files the wizard wrote.
 void PrintSummary()
 {
-    const QString m = QStringLiteral("Modem");
     Say(stdout, QStringLiteral("Model: %1").arg(ModemParams.Model));
-    Say(stdout, QStringLiteral("Manufacturer: %1").arg(IniFile->ReadString(m, QStringLiteral("Manufacturer"), {})));
+    Say(stdout, QStringLiteral("Manufacturer: %1").arg(ModemParams.Manufacturer));
     Say(stdout, QStringLiteral("Port: COM%1 (%2)").arg(ModemParams.Port).arg(ComPortDevice(ModemParams.Port)));
     const bool voice = IniFile->ReadBool(QStringLiteral("Params"), QStringLiteral("Voicefeatures"), false);
     Say(stdout, QStringLiteral("Voice features: %1").arg(voice ? QStringLiteral("yes") : QStringLiteral("no")));
