@@ -16,6 +16,8 @@ packages=(
   xdg-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sox libsox-fmt-all sqlite3 espeak-ng
+  # checks of the installed desktop entry and manual page
+  desktop-file-utils man-db file bsdextrautils
   # headless display and a sound server for the playback tests
   xvfb xauth dbus pipewire pipewire-pulse wireplumber pulseaudio-utils
 )

@@ -3,6 +3,7 @@
 #include "app/shell/TrayIcon.h"
 #include "engine/ModemEngine.h"
 
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -34,30 +35,55 @@ TfmCallerID::TfmCallerID(QWidget* parent)
     setObjectName(QStringLiteral("fmCallerID"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(152, 64);
     QFont font(QStringLiteral("MS Sans Serif"), 8);
     setFont(font);
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
-    image->setGeometry(8, 11, 28, 26);
+    image->setFixedSize(28, 26);
     image->setPixmap(HandsetPicture());
     font.setBold(true);
     Label1 = new QLabel(QStringLiteral("INCOMING CALL"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(40, 16, 97, 17);
     Label1->setFont(font);
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(40, 32, 105, 17);
     Label2->setFont(font);
     Label2->setTextFormat(Qt::PlainText);
+    // The picture and the two lines as laid out at 152 x 64 for an 8-point
+    // font; with the desktop's font the window grows to fit its text.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 11, 8, 11);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(0);
+    grid->addWidget(image, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(Label1, 0, 1);
+    grid->addWidget(Label2, 1, 1);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     tmShow.setInterval(kTickMs);
     connect(&tmShow, &QTimer::timeout, this, &TfmCallerID::tmShowTimer);
+    FitToText();
 }
 
 void TfmCallerID::SetNumber(const QString& number)
 {
     Label2->setText(number);
+    // A longer number widens the window to the left: it stays in its corner.
+    const int right = x() + width();
+    FitToText();
+    if (isVisible()) move(right - width(), y());
+}
+
+void TfmCallerID::FitToText()
+{
+    layout()->activate();
+    const QSize hint = layout()->totalSizeHint();
+    setFixedSize(std::max(kDesignWidth, hint.width()), std::max(kDesignHeight, hint.height()));
+}
+
+int TfmCallerID::SlideStep() const
+{
+    // 4 pixels a tick at the design height of 64: 80 pixels over the first second.
+    return (4 * height() + kDesignHeight / 2) / kDesignHeight;
 }
 
 QString TfmCallerID::Number() const
@@ -69,9 +95,11 @@ void TfmCallerID::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (event->spontaneous()) return;  // the desktop re-showing it is not a new call
-    // Starts with only its upper part above the bottom edge of the screen.
+    // Starts with only its upper part above the bottom edge of the screen,
+    // 48 pixels in from the right edge, and rises by 20 steps.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.x() + screen.width() - 200, screen.y() + screen.height() - 40);
+    const int above = kSlideTicks * SlideStep() / 2;  // 40 at the design height
+    move(screen.x() + screen.width() - width() - 48, screen.y() + screen.height() - above);
     ShowTicks = 0;
     tmShow.start();
 }
@@ -79,7 +107,7 @@ void TfmCallerID::showEvent(QShowEvent* event)
 void TfmCallerID::tmShowTimer()
 {
     ++ShowTicks;
-    if (ShowTicks <= kSlideTicks) move(x(), y() - 4);
+    if (ShowTicks <= kSlideTicks) move(x(), y() - SlideStep());
     if (ShowTicks == kHideTicks) {
         ShowTicks = 0;
         tmShow.stop();

@@ -23,6 +23,8 @@ public:
     QTimer tmShow;             // 50 ms: slide, then hide
     int ShowTicks = 0;
 
+    static constexpr int kDesignWidth = 152;
+    static constexpr int kDesignHeight = 64;
     static constexpr int kTickMs = 50;
     static constexpr int kSlideTicks = 20;   // 4 pixels each: 80 pixels in the first second
     static constexpr int kHideTicks = 200;   // ten seconds after showing
@@ -32,6 +34,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void FitToText();
+    int SlideStep() const;
 };
 
 extern TfmCallerID* fmCallerID;

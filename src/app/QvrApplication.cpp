@@ -1,6 +1,9 @@
 #include "app/QvrApplication.h"
 
+#include "app/shell/TrayIcon.h"
 #include "platform/Prompts.h"
+
+#include <QIcon>
 
 namespace qvr {
 
@@ -8,6 +11,9 @@ TQvrApplication::TQvrApplication(int& argc, char** argv) : QApplication(argc, ar
 {
     setApplicationName(QStringLiteral("Quorvel"));
     setApplicationDisplayName(QStringLiteral("Quorvel"));
+    // Ties the windows to the installed menu entry and its icon.
+    setDesktopFileName(QStringLiteral("quorvel"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("quorvel"), DrawStaticTrayIcons().front()));
     setQuitOnLastWindowClosed(false);
 }
 

@@ -5,6 +5,7 @@
 #include "support/ScriptedPrompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -170,6 +171,18 @@ TEST_F(MainWindowTest, ExitEndsEvenWithRunAtLogOn)
     w->show();
     w->Actions.Exit1->trigger();
     EXPECT_TRUE(w->Closing);
+}
+
+TEST_F(MainWindowTest, CtrlXAndCtrlQBothExit)
+{
+    for (const Qt::Key key : {Qt::Key_X, Qt::Key_Q}) {
+        auto w = Open();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), key, Qt::ControlModifier);
+        EXPECT_TRUE(w->Closing) << "Ctrl+" << char(key);
+    }
 }
 
 TEST_F(MainWindowTest, DeveloperKeysNeedOnideAndAltAlone)

@@ -359,15 +359,15 @@ TEST_F(RecordingListTest, ColumnWidthsComeFromTheConfigurationAndGoBackAtClose)
     Start();
     window_->hide();
     IniFile->WriteInteger("Params", "Date", 90);
-    IniFile->WriteInteger("Fonts", "FontSize", 11);
+    IniFile->WriteInteger("Fonts", "FontSize", 7);
     IniFile->WriteInteger("Fonts", "FontColor", 0x0000FF);
     library_->ApplySettings(*IniFile);
     EXPECT_EQ(Grid().columnWidth(1), 90);
     EXPECT_EQ(Grid().columnWidth(2), 70);
     EXPECT_EQ(Grid().columnWidth(3), 70);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(List().Header().sectionSize(i), Grid().columnWidth(i + 1)) << i;
-    EXPECT_EQ(Grid().font().pointSize(), 11);
-    EXPECT_EQ(Tree().font().pointSize(), 11);
+    EXPECT_EQ(Grid().font().pointSize(), 7);
+    EXPECT_EQ(Tree().font().pointSize(), 7);
     EXPECT_EQ(Grid().model()->index(0, 1).data(Qt::ForegroundRole), QVariant());  // no rows yet
     EXPECT_EQ(List().Header().model()->headerData(3, Qt::Horizontal).toString(), "Memo");
     for (int c : {0, 5, 6}) EXPECT_TRUE(Grid().isColumnHidden(c)) << c;
@@ -389,6 +389,28 @@ TEST_F(RecordingListTest, ColumnWidthsComeFromTheConfigurationAndGoBackAtClose)
     EXPECT_EQ(IniFile->ReadInteger("Params", "Time", 0), 64);
     EXPECT_EQ(IniFile->ReadInteger("Params", "Duration", 0), 70);
     EXPECT_TRUE(QFile::exists(home_.File("Tree.ini"))) << "the close steps save the tree";
+}
+
+TEST_F(RecordingListTest, StoredWidthsNeverCutTheTextsShort)
+{
+    Start();
+    IniFile->WriteInteger("Params", "Date", 20);
+    IniFile->WriteInteger("Params", "Time", 20);
+    IniFile->WriteInteger("Params", "Duration", 20);
+    IniFile->WriteInteger("Fonts", "FontSize", 14);
+    library_->ApplySettings(*IniFile);
+    const QFontMetrics cell(Grid().font());
+    const QFontMetrics caption(List().Header().font());
+    struct Column {
+        int index;
+        QString widest;
+        QString caption;
+    };
+    for (const Column& c : {Column{1, FormatShortDate(QDate(2026, 12, 28)), "Date"},
+                            Column{2, FormatTime(QTime(23, 59, 59)), "Time"}, Column{3, "00:00:00", "Duration"}}) {
+        EXPECT_GT(Grid().columnWidth(c.index), cell.horizontalAdvance(c.widest)) << c.caption.toStdString();
+        EXPECT_GT(List().Header().sectionSize(c.index - 1), caption.horizontalAdvance(c.caption));
+    }
 }
 
 TEST_F(RecordingListTest, ADoubleClickPlaysUnlessACallIsBeingRecorded)

@@ -34,6 +34,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qvr {
 
 bool StartupComplete = false;
@@ -161,6 +163,8 @@ void TfmQvr::BuildLayout()
     setCentralWidget(central);
 
     BuildMainMenus(this, menuBar(), Actions);
+    // Every menu stays on the bar, however large the desktop's font.
+    setMinimumWidth(menuBar()->sizeHint().width());
     BuildStatusBar();
     TrayIcon = new TTrayIcon(BuildTrayMenu(this, Actions), this);
     // At start the animation list is set, not cycling, at its first icon.
@@ -249,20 +253,34 @@ void TfmQvr::BuildStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setFixedHeight(25);
     bar->setSizeGripEnabled(true);
-    const int widths[3] = {80, 80, 50};
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(bar);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         label->setTextFormat(Qt::PlainText);  // the model name comes from the modem
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        label->setMinimumWidth(widths[i]);
-        if (i < 2) label->setFixedWidth(widths[i]);
+        label->setMinimumWidth(kStatusWidths[i]);
+        // Tall enough for a line of text before the panel has any.
+        label->setMinimumHeight(label->fontMetrics().height() + 2 * label->frameWidth());
         bar->addWidget(label, i == 2 ? 1 : 0);
         StatusPanel[i] = label;
     }
+    // The first two panels are as wide as the widest text they show.
+    FitStatusPanel(0, QStringLiteral(" Modem off"));
+    FitStatusPanel(1, QStringLiteral(" COM PORT 16"));
+    bar->setMinimumHeight(25);
+}
+
+void TfmQvr::FitStatusPanel(int panel, const QString& text)
+{
+    QLabel* label = StatusPanel[panel];
+    const int needed = std::max({kStatusWidths[panel], label->minimumWidth(),
+                                 label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() + 8});
+    // The last panel takes the rest of the bar; the window widens for a
+    // model name that would not fit.
+    if (panel == 2) label->setMinimumWidth(needed);
+    else label->setFixedWidth(needed);
 }
 
 void TfmQvr::WireShellActions()
@@ -323,7 +341,9 @@ void TfmQvr::resizeEvent(QResizeEvent* event)
 
 void TfmQvr::SetStatusText(int panel, const QString& text)
 {
-    if (panel >= 0 && panel < 3) StatusPanel[panel]->setText(text);
+    if (panel < 0 || panel >= 3) return;
+    FitStatusPanel(panel, text);
+    StatusPanel[panel]->setText(text);
 }
 
 void TfmQvr::FinishStartup(bool portOpen)

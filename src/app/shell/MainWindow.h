@@ -116,6 +116,8 @@ private:
     QWidget* BuildToolBar();
     QWidget* BuildPlayerRow();
     void BuildStatusBar();
+    void FitStatusPanel(int panel, const QString& text);
+    static constexpr int kStatusWidths[3] = {80, 80, 50};
     void WireShellActions();
     void RestorePlacement();
     bool CloseQuery();

@@ -16,6 +16,9 @@ public:
 
     // Sections 0 to 2 take the widths of grid columns 1 to 3.
     void FollowColumnWidths();
+    // One line of captions high (a scroll area's minimum would be taller).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     QTableView& grid_;

@@ -1,6 +1,7 @@
 #include "library/list/RecordingList.h"
 
 #include "library/catalogue/Catalogue.h"
+#include "library/catalogue/UserFormats.h"
 #include "library/list/CommentSearch.h"
 #include "library/list/CopyFile.h"
 #include "library/list/FindDialog.h"
@@ -269,10 +270,25 @@ void TRecordingList::ApplyFont(const QFont& font, const QColor& color)
 
 void TRecordingList::SetColumnWidths(int date, int time, int duration)
 {
-    grid_->setColumnWidth(TRecordingsModel::kDateS, date);
-    grid_->setColumnWidth(TRecordingsModel::kTimeS, time);
-    grid_->setColumnWidth(TRecordingsModel::kDuration, duration);
+    // Never narrower than the texts the column shows in the grid's font: a
+    // width saved for a smaller font must not cut the date short.
+    QStringList dates{QStringLiteral("Date")};
+    for (int month = 1; month <= 12; ++month) dates << FormatShortDate(QDate(2026, month, 28));
+    const QStringList times{QStringLiteral("Time"), FormatTime(QTime(23, 59, 59)), FormatTime(QTime(12, 59, 59))};
+    const QStringList durations{QStringLiteral("Duration"), QStringLiteral("00:00:00")};
+    grid_->setColumnWidth(TRecordingsModel::kDateS, std::max(date, FittingWidth(dates)));
+    grid_->setColumnWidth(TRecordingsModel::kTimeS, std::max(time, FittingWidth(times)));
+    grid_->setColumnWidth(TRecordingsModel::kDuration, std::max(duration, FittingWidth(durations)));
     header_->FollowColumnWidths();
+}
+
+int TRecordingList::FittingWidth(const QStringList& texts) const
+{
+    const QFontMetrics cell(grid_->font());
+    const QFontMetrics caption(header_->font());
+    int widest = 0;
+    for (const QString& t : texts) widest = std::max({widest, cell.horizontalAdvance(t), caption.horizontalAdvance(t)});
+    return widest + 2 * kCellMargin;
 }
 
 void TRecordingList::SaveColumnWidths(TIniFile& ini) const

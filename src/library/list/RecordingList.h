@@ -94,6 +94,9 @@ public:
     static const QString kSearchFinished;
 
 private:
+    static constexpr int kCellMargin = 6;  // each side of a cell's text
+    // The width that shows the widest of `texts` in a cell and in the header.
+    int FittingWidth(const QStringList& texts) const;
     void PlayRow();
     void UpdateNavigator();
     // Runs an operation; a file or table error ends it with its message.

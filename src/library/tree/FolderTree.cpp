@@ -5,6 +5,7 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyle>
@@ -16,6 +17,10 @@ TFolderTree::TFolderTree(QWidget* parent) : QTreeWidget(parent)
     setObjectName(QStringLiteral("TreeView1"));
     setHeaderHidden(true);
     setColumnCount(1);
+    // The column is as wide as the widest folder name: a horizontal scroll
+    // bar shows only when a name does not fit the pane.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setIndentation(20);
     setIconSize(QSize(16, 16));
     images_[0] = style()->standardIcon(QStyle::SP_DirOpenIcon);

@@ -1,0 +1,104 @@
+// Every window of the program, shown offscreen in this run's text scale,
+// keeps its texts inside their controls. ctest runs it at 100 %, 125 % and
+// 150 %; the pictures go to <build>/test-artefacts/window-fit/.
+
+#include "app/CallerIdWindow.h"
+#include "app/shell/AboutBox.h"
+#include "audio/acm/FormatChooser.h"
+#include "library/LibraryFixture.h"
+#include "library/list/FindDialog.h"
+#include "library/list/MoveToForm.h"
+#include "library/list/SelectFolderForm.h"
+#include "library/list/RecordingsModel.h"
+#include "log/Monitor.h"
+#include "support/WindowFit.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+using namespace qvr;
+
+namespace {
+
+class WindowFit : public test::LibraryFixture {
+protected:
+    void Check(QWidget* window, const QString& name)
+    {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
+        const QString picture = test::SaveWindowPicture(window, name);
+        EXPECT_EQ(test::ClippedTexts(window), QStringList{}) << name.toStdString() << " at " << test::ScaleName().toStdString()
+                                                            << ", see " << picture.toStdString();
+    }
+};
+
+TEST_F(WindowFit, TheMainWindowDuringACall)
+{
+    // Day-month-year dates with month names, as in a British locale.
+    SetUserDateTimeFormats(TDateTimeFormats{QLocale(QLocale::English, QLocale::UnitedKingdom),
+                                            QStringLiteral("dd MMM yyyy"), QStringLiteral("HH:mm:ss")});
+    Start();
+    Add(QStringLiteral("0123456789 | NAME = Jane Doe"));
+    Add(QStringLiteral("5551234"));
+    library_->ApplySettings(*IniFile);
+    window_->SetStatusText(0, QStringLiteral(" 00:00:10"));
+    window_->SetStatusText(1, QStringLiteral(" COM PORT 16"));
+    window_->SetStatusText(2, QStringLiteral(" U.S. Robotics 56K Voice"));
+    Check(window_.get(), QStringLiteral("main-window"));
+
+    // The cells: the date, time and duration columns show their texts whole,
+    // and the caption row is one line of text high.
+    auto* grid = window_->findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    const QFontMetrics fm(grid->font());
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        for (int column : {TRecordingsModel::kDateS, TRecordingsModel::kTimeS, TRecordingsModel::kDuration}) {
+            const QString text = grid->model()->index(row, column).data().toString();
+            EXPECT_LE(fm.horizontalAdvance(text), grid->columnWidth(column) - 4) << text.toStdString();
+        }
+    }
+    auto* header = window_->findChild<QHeaderView*>(QStringLiteral("HeaderControl1"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_LE(header->height(), 2 * header->fontMetrics().height()) << "the caption row takes the list's room";
+    EXPECT_FALSE(Tree().horizontalScrollBar()->isVisible()) << "\"General\" fits the folder pane";
+}
+
+TEST_F(WindowFit, TheCallerIdPopUp)
+{
+    TfmCallerID w;
+    w.SetNumber(QStringLiteral("0123456789 | NAME = CONNECTICUT MUTUAL"));
+    Check(&w, QStringLiteral("caller-id"));
+    w.hide();
+}
+
+TEST_F(WindowFit, TheDialogs)
+{
+    Start();
+    TAboutBox about;
+    Check(&about, QStringLiteral("about"));
+    TFindDialog find;
+    Check(&find, QStringLiteral("search"));
+    TMoveToForm moveTo;
+    Check(&moveTo, QStringLiteral("move-to"));
+    TfmSelectFolder selectFolder;
+    Check(&selectFolder, QStringLiteral("select-folder"));
+    acm::TFormatFields pcm;
+    pcm.Tag = 1;
+    pcm.Channels = 1;
+    pcm.SamplesPerSec = 8000;
+    pcm.AvgBytesPerSec = 8000;
+    pcm.BlockAlign = 1;
+    pcm.BitsPerSample = 8;
+    TFormatChooser chooser(nullptr, QStringLiteral("Sound Selection"), pcm);
+    Check(&chooser, QStringLiteral("format-chooser"));
+    TfmMonitor monitor(home_.File("Events.log"));
+    monitor.Log(QStringLiteral("-- Recording started"));
+    Check(&monitor, QStringLiteral("log"));
+}
+
+}  // namespace
