@@ -25,6 +25,8 @@
 #include <QFrame>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace qvr {
 
 TProgram::TProgram(const QString& appDir, const TStartOptions& options)
@@ -97,6 +99,19 @@ int RunQvr(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const TStartOptions options = ParseCommandLine(arguments);
+    // Answered before anything is created: no window, no program folder.
+    if (!options.Error.isEmpty()) {
+        std::fprintf(stderr, "qvr: %s\n\n%s", qPrintable(options.Error), qPrintable(UsageText()));
+        return 2;
+    }
+    if (options.Help) {
+        std::fputs(qPrintable(UsageText()), stdout);
+        return 0;
+    }
+    if (options.Version) {
+        std::printf("Quorvel %s\n", QVR_VERSION);
+        return 0;
+    }
     if (options.SetupModem) return RunSetupModem(argc, argv, options);
 
     TQvrApplication app(argc, argv);

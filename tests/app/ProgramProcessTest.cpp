@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -77,6 +78,37 @@ protected:
     QProcess first_;
     QProcess second_;
 };
+
+TEST_F(ProgramProcess, HelpVersionAndUnknownOptionsTouchNoFile)
+{
+    struct Case {
+        QStringList args;
+        int exit;
+        const char* out;  // in standard output
+        const char* err;  // in standard error
+    };
+    const QString folder = home_.filePath("not-made");
+    for (const Case& c : {Case{{"--help"}, 0, "--setup-modem [COMn]", ""}, Case{{"--version"}, 0, "Quorvel 1.8.3", ""},
+                          Case{{"--bogus"}, 2, "", "unknown option '--bogus'"}}) {
+        QProcess p;
+        QProcessEnvironment env = Env();
+        env.remove("QT_QPA_PLATFORM");  // and no display: nothing may need one
+        env.remove("DISPLAY");
+        env.insert("QVR_HOME", folder);
+        env.insert("XDG_DATA_HOME", folder);
+        p.setProcessEnvironment(env);
+        p.start(kQvr, c.args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        const std::string at = c.args.join(' ').toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << at;
+        EXPECT_EQ(p.exitCode(), c.exit) << at;
+        EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput()).contains(c.out)) << at;
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_TRUE(err.contains(c.err)) << at;
+        if (c.exit == 2) EXPECT_TRUE(err.contains("Usage: qvr")) << at;
+        EXPECT_FALSE(QFileInfo::exists(folder)) << at << ": the program folder was made";
+    }
+}
 
 TEST_F(ProgramProcess, EachSessionAddsItsLineToEventsLog)
 {
