@@ -41,7 +41,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then display=yes; fi
 if [ -z "$display" ] && [ -z "$calls" ]; then calls=2; fi
 
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh"
+# Only what the demo runs; scripts/test.sh builds the rest.
+"$top/scripts/build.sh" --brief qvr qvrClose modemsim_program qvr_data
 
 # shellcheck source=scripts/simulated-line.sh
 source "$top/scripts/simulated-line.sh"

@@ -15,7 +15,7 @@ packages=(
   # desktop hand-offs: mail, opening files
   xdg-utils
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev sox libsox-fmt-all sqlite3 espeak-ng
+  libgtest-dev libgmock-dev libbenchmark-dev sox libsox-fmt-all sndfile-programs sqlite3 espeak-ng
   # checks of the installed desktop entry and manual page
   desktop-file-utils man-db file bsdextrautils
   # headless display and a sound server for the playback tests
