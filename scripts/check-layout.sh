@@ -26,16 +26,18 @@ allowed() {
 }
 
 broken=0
+folders=" $(cd "$src" && echo */ | tr -d /) "
+include_re='^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"'
 while IFS= read -r hit; do
-    file=${hit%%:*}
-    rest=${hit#*:}
-    line=${rest%%:*}
-    header=$(sed -E 's/^[^"]*"([^"]+)".*$/\1/' <<<"${rest#*:}")
+    [[ "$hit" =~ $include_re ]] || continue
+    file=${BASH_REMATCH[1]}
+    line=${BASH_REMATCH[2]}
+    header=${BASH_REMATCH[3]}
     [[ "$header" == */* ]] || continue          # a header beside the file
     from=${file#"$src"/}
     from=${from%%/*}
     to=${header%%/*}
-    [ -d "$src/$to" ] || continue               # not one of ours (a tool's or a test's header)
+    [[ "$folders" == *" $to "* ]] || continue   # not one of ours (a tool's or a test's header)
     if ! allowed "$from" "$to"; then
         echo "${file#"$src"/}:$line: src/$from must not include $header"
         broken=1

@@ -20,11 +20,11 @@ cases=(
   "audio/WaveFormat.cpp|app/ProgramEntry.h"
 )
 failed=0
+cp -r "$top/src" "$work/src"
 for c in "${cases[@]}"; do
     file=${c%%|*}
     header=${c#*|}
-    rm -rf "$work/src"
-    cp -r "$top/src" "$work/src"
+    cp "$top/src/$file" "$work/src/$file"
     printf '#include "%s"\n' "$header" >>"$work/src/$file"
     if out=$("$check" "$work/src" 2>&1); then
         echo "FAIL: src/$file including $header passed the check"
@@ -34,11 +34,10 @@ for c in "${cases[@]}"; do
         echo "$out"
         failed=1
     fi
+    cp "$top/src/$file" "$work/src/$file"
 done
 
 # What the rules allow: log uses platform, app uses everything.
-rm -rf "$work/src"
-cp -r "$top/src" "$work/src"
 printf '#include "platform/Prompts.h"\n' >>"$work/src/log/Monitor.cpp"
 printf '#include "engine/ModemEngine.h"\n' >>"$work/src/app/ProgramEntry.cpp"
 "$check" "$work/src" >/dev/null || { echo "FAIL: allowed includes were refused"; failed=1; }
