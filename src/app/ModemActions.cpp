@@ -41,7 +41,8 @@ void TModemActions::ModemIsOn()
     window_.TrayIcon->SetIconIndex(0);
     if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
     else modem_.DisableAutoRecord();
-    for (QObject* c : std::initializer_list<QObject*>{window_.RecSb1, window_.Actions.Record1, window_.Actions.TrayRecord})
+    for (QObject* c : std::initializer_list<QObject*>{window_.RecSb1, window_.Actions.Record1,
+                                                       window_.Actions.TrayRecord})
         TfmQvr::SetControlEnabled(c, VoiceFeatures);
 }
 

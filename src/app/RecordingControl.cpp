@@ -20,8 +20,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSaveFile>
 #include <QMenu>
+#include <QSaveFile>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QToolButton>
 
@@ -96,8 +97,8 @@ TRecordingControl::~TRecordingControl()
 
 void TRecordingControl::ShowError(const QString& text)
 {
-    // Calls go on being recorded while a box is up: the same failure again
-    // is logged, not stacked on it.
+    // Calls go on being recorded while a box is up: the same message is not
+    // stacked on it again.
     if (shownErrors_.contains(text)) return;
     shownErrors_.insert(text);
     Prompts().ShowError(text);
@@ -297,6 +298,7 @@ void TRecordingControl::acStopExecute()
         // Record waits until the port is back: a recording begun inside
         // this Stop would outlive it.
         stopping_ = true;
+        const auto stopped = qScopeGuard([this] { stopping_ = false; });
         SetRecordingControls(false);
         Log(QStringLiteral("-- Recording stopped"));
         window_.pBox->ClearDisplay();
@@ -332,7 +334,7 @@ void TRecordingControl::acStopExecute()
             TfmQvr::SetControlEnabled(c, true);
         window_.TrackBar1->setEnabled(false);
         SetRecordingControls(reopened);
-        stopping_ = false;
+        stopping_ = false;  // before a message that waits for the user
         if (!reopened) ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
     }
     if (!VoiceFeatures) SetRecordingControls(false);
@@ -397,13 +399,11 @@ void TRecordingControl::Catalogue(const QString& file, const QDateTime& start, q
 
 void TRecordingControl::RecoverInterruptedRecording()
 {
+    if (writer_) return;
     const QString file = StorageDir() + kTempName;
     const QString callerFile = StorageDir() + kCallerName;
-    if (writer_) return;
     QString callerText;
-    QFile caller(callerFile);
-    if (caller.open(QIODevice::ReadOnly)) callerText = QString::fromUtf8(caller.readAll());
-    caller.close();
+    if (QFile caller(callerFile); caller.open(QIODevice::ReadOnly)) callerText = QString::fromUtf8(caller.readAll());
     const TWavRepair wav = QFile::exists(file) ? RepairWavSizes(file) : TWavRepair{};
     if (!wav.Valid || wav.AudioBytes == 0) {  // nothing to keep: it is overwritten
         QFile::remove(callerFile);

@@ -356,7 +356,7 @@ TEST_F(Recording, AFailedAutomaticRecordingGivesTheLineBackBeforeItsMessage)
         ini.WriteString("Params", "wavDir", File("blocker/wav/"));
         ini.WriteInteger("General", "RingTimeOut", 1000);
     }
-    StartSim("wait 4s\ncall rings=2 cadence=2s number=111 voice=wav:clip.wav,silence\nwait 4s\n"
+    StartSim("wait 4s\ncall rings=2 cadence=2s number=111 voice=wav:clip.wav,silence\nwait 12s\n"
              "call rings=2 cadence=2s number=222 voice=wav:clip.wav,silence\nwait 600s\n");
     bool watching = false;
     int boxes = 0;
@@ -396,15 +396,29 @@ TEST_F(Recording, ACallThatFillsTheDiskEndsAndKeepsWhatFit)
     // catalogue can still be written).
     ASSERT_TRUE(IdleUntil([] { return WavWriter && WavWriter->BytesWritten() > 0; }, 20000));
     ASSERT_LT(WavWriter->BytesWritten(), 8000);
-    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
-    const rlimit full{44 + 8000 * 3 / 2, RLIM_INFINITY};
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    QObject::connect(fmModem, &TfmModem::RecordingWriteFailed, [&] { setrlimit(RLIMIT_FSIZE, &unlimited); });
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    const bool ended = IdleUntil([&] { return RowCount() == 1 && Stopped(); }, 20000);
-    setrlimit(RLIMIT_FSIZE, &unlimited);
-    std::signal(SIGXFSZ, oldSignal);
-    ASSERT_TRUE(ended) << Log().join('\n').toStdString();
+    struct TFullDisk {
+        TFullDisk(rlim_t size) : signal_(std::signal(SIGXFSZ, SIG_IGN))
+        {
+            const rlimit full{size, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &full);
+        }
+        ~TFullDisk()
+        {
+            Lift();
+            std::signal(SIGXFSZ, signal_);
+        }
+        static void Lift()
+        {
+            const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &unlimited);
+        }
+        void (*signal_)(int);
+    };
+    {
+        const TFullDisk full(44 + 8000 * 3 / 2);
+        QObject::connect(fmModem, &TfmModem::RecordingWriteFailed, [] { TFullDisk::Lift(); });
+        ASSERT_TRUE(IdleUntil([&] { return RowCount() == 1 && Stopped(); }, 20000)) << Log().join('\n').toStdString();
+    }
 
     // The line was released and the call entered with the audio that fit.
     EXPECT_EQ(Field("Comment"), "111");

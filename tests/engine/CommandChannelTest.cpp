@@ -89,8 +89,8 @@ TEST_F(CommandChannel, InitModemSendsTheFixedCommandsAndTheCallerIdCommand)
         const char* callerText;  // cleared only when caller ID was enabled
     };
     const QStringList fixed = {"atz", "atE0", "ath0", "ats0=0"};
-    for (const Case& c : {Case{true, "at+vcid=1", fixed + QStringList{"at+vcid=1"}, ""}, Case{true, "none", fixed, "old"},
-                          Case{true, "", fixed + QStringList{""}, ""},
+    for (const Case& c : {Case{true, "at+vcid=1", fixed + QStringList{"at+vcid=1"}, ""},
+                          Case{true, "none", fixed, "old"}, Case{true, "", fixed + QStringList{""}, ""},
                           Case{false, "at+vcid=1", fixed + QStringList{"at+vcid=0"}, "old"}}) {
         settings.cbCallerID = c.callerId;
         ModemParams.ForCallerId = c.forCallerId;
