@@ -30,6 +30,42 @@ TModemActions::TModemActions(TfmQvr& window, TfmModem& modem) : QObject(&window)
     connect(&modem_, &TfmModem::PortOpened, this, [this] { ShowPortState(true); });
     connect(&modem_, &TfmModem::PortClosed, this, [this] { ShowPortState(false); });
     ShowPortState(modem_.PortOpen);
+    tmReopen.setInterval(kReopenMs);
+    connect(&tmReopen, &QTimer::timeout, this, &TModemActions::TryReopen);
+    connect(&modem_.ComPort1, &TComPort::InOutError, this, &TModemActions::DeviceFailed);
+}
+
+void TModemActions::ModemIsOn()
+{
+    tmReopen.stop();
+    window_.TrayIcon->SetIconIndex(0);
+    if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
+    else modem_.DisableAutoRecord();
+    for (QObject* c : std::initializer_list<QObject*>{window_.RecSb1, window_.Actions.Record1,
+                                                       window_.Actions.TrayRecord})
+        TfmQvr::SetControlEnabled(c, VoiceFeatures);
+}
+
+void TModemActions::DeviceFailed()
+{
+    // The port closes itself; a recording in progress is ended by the
+    // recording control, which then tries the port once. Until the device is
+    // back nothing can be recorded.
+    DisableRecord();
+    tmReopen.start();
+}
+
+void TModemActions::TryReopen()
+{
+    if (modem_.PortOpen) {
+        tmReopen.stop();
+        return;
+    }
+    // A recording being finished reopens the port itself.
+    if (window_.RecSb1->isChecked() || modem_.Receiving || !modem_.ComPort1.DevicePresent()) return;
+    if (!modem_.OpenPort(ModemParams.Port, true)) return;  // the reason is in the log; tried again later
+    Log(QStringLiteral("Com port %1 is back: the modem is on again").arg(ModemParams.Port));
+    ModemIsOn();
 }
 
 void TModemActions::ShowPortState(bool open)
@@ -54,9 +90,7 @@ void TModemActions::acModemOnExecute()
     Log(QStringLiteral("-- Modem on clicked"));
     if (modem_.PortOpen) return;
     if (modem_.OpenPort(ModemParams.Port, true)) {
-        window_.TrayIcon->SetIconIndex(0);
-        if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
-        else modem_.DisableAutoRecord();
+        ModemIsOn();
         return;
     }
     Prompts().ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
@@ -69,13 +103,14 @@ void TModemActions::acModemOffExecute()
     // A call being recorded is finished and catalogued first: closing the
     // port under it would leave it without its row.
     if (window_.RecSb1->isChecked() && modem_.Receiving && window_.Hooks.StopAction) window_.Hooks.StopAction();
+    // Off holds: a failed device is no longer looked for, and closing the
+    // port forgets a call that was ringing.
+    tmReopen.stop();
     if (!modem_.ClosePort()) return;
     window_.TrayIcon->SetIconIndex(1);
-    if (window_.RecSb1->isChecked()) {
-        window_.RecSb1->setChecked(false);
-        window_.Actions.Record1->setEnabled(false);
-        window_.Actions.TrayRecord->setEnabled(false);
-    }
+    // Nothing opens the port again until Modem On: Record would.
+    window_.RecSb1->setChecked(false);
+    DisableRecord();
 }
 
 }  // namespace qvr

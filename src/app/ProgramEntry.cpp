@@ -117,7 +117,7 @@ int RunQvr(int argc, char** argv)
     TQvrApplication app(argc, argv);
     const QString appDir = instance::ResolveAppDir(options.Home);
 
-    TInstanceChannel channel(appDir);
+    TInstanceChannel channel;
     if (!channel.ClaimOrRestoreOther()) return 0;
 
     std::unique_ptr<TProgram> program;
@@ -129,7 +129,7 @@ int RunQvr(int argc, char** argv)
     }
     TfmQvr& window = program->MainWindow();
     QObject::connect(&channel, &TInstanceChannel::RestoreRequested, &window, &TfmQvr::ShowFromTray);
-    QObject::connect(&channel, &TInstanceChannel::CloseRequested, &window, &QWidget::close);
+    QObject::connect(&channel, &TInstanceChannel::CloseRequested, &window, &TfmQvr::CloseWithoutAsking);
 
     // The rest of start-up asks questions and waits for the modem: it runs
     // inside the message loop, so a close granted meanwhile (the closer,

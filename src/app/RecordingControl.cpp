@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QSaveFile>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QToolButton>
 
@@ -29,6 +31,7 @@
 namespace qvr {
 
 const QString TRecordingControl::kTempName = QStringLiteral("Recorded.wav");
+const QString TRecordingControl::kCallerName = QStringLiteral("Recorded.caller");
 
 namespace {
 
@@ -71,6 +74,8 @@ TRecordingControl::TRecordingControl(TfmQvr& window, TfmModem& modem) : QObject(
         return true;
     };
     modem_.StopAction = [this] { acStopExecute(); };
+    // Said inside the port's handler: the recording ends once it returns.
+    connect(&modem_, &TfmModem::RecordingWriteFailed, this, &TRecordingControl::WriteFailed, Qt::QueuedConnection);
     modem_.DisplayData = [this](const TDisp& block) { window_.pBox->DisplayData(block); };
     // The device going away during a call ends the recording: what was
     // received is kept and catalogued.
@@ -92,7 +97,12 @@ TRecordingControl::~TRecordingControl()
 
 void TRecordingControl::ShowError(const QString& text)
 {
+    // Calls go on being recorded while a box is up: the same message is not
+    // stacked on it again.
+    if (shownErrors_.contains(text)) return;
+    shownErrors_.insert(text);
     Prompts().ShowError(text);
+    shownErrors_.remove(text);
 }
 
 void TRecordingControl::SetRecordingControls(bool enabled)
@@ -105,6 +115,9 @@ void TRecordingControl::SetRecordingControls(bool enabled)
 
 void TRecordingControl::acRecordExecute()
 {
+    // Stop is finishing the last recording: its file and its port are not
+    // free yet.
+    if (stopping_) return;
     if (modem_.Receiving) {
         window_.RecSb1->setChecked(true);
         return;
@@ -120,24 +133,28 @@ void TRecordingControl::acRecordExecute()
                                                        a.Settings1, a.Modem1, a.TrayModemOn, a.TrayModemOff, a.Diagnostics})
         TfmQvr::SetControlEnabled(c, false);
 
-    if (!CreateRecordingFile()) {
+    // Every failure below gives the line back before its message: a box
+    // left open must not keep the next calls from being recorded.
+    QString failure;
+    if (!CreateRecordingFile(failure)) {
         RestoreIdleControls();
         // Nothing was sent: the modem still watches the line, and so must we.
         if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
+        ShowError(failure);
         return;
     }
     if (!modem_.PortOpen && !modem_.OpenPort(ModemParams.Port, true)) {
-        ShowError(QStringLiteral("Error opening com port %1").arg(ModemParams.Port));
         RestoreIdleControls();
         FreeWriter();
+        ShowError(QStringLiteral("Error opening com port %1").arg(ModemParams.Port));
         return;
     }
     if (!SetUpVoice()) return;
     try {
         if (!StartVoiceReceive()) {
-            ShowError(QStringLiteral("Error Receiving data.."));
             RecoverModem();
             modem_.InitModem();
+            ShowError(QStringLiteral("Error Receiving data.."));
             return;
         }
     } catch (const std::exception& e) {
@@ -146,8 +163,8 @@ void TRecordingControl::acRecordExecute()
         Timer2.stop();
         modem_.EndReception();
         modem_.ClosePort();
-        ShowError(QString::fromStdString(e.what()));
         RecoverModem();
+        ShowError(QString::fromStdString(e.what()));
         return;
     }
     for (QObject* c : std::initializer_list<QObject*>{window_.StopSb1, a.Stop1, a.TrayStop}) TfmQvr::SetControlEnabled(c, true);
@@ -166,8 +183,8 @@ bool TRecordingControl::SetUpVoice()
 {
     const TModemParams& p = ModemParams;
     const auto fail = [this](const QString& message) {
-        ShowError(message);
         RecoverModem();
+        ShowError(message);
         return false;
     };
     if (window_.RedirectionEnabled &&
@@ -195,21 +212,30 @@ bool TRecordingControl::SetUpVoice()
     return true;
 }
 
-bool TRecordingControl::CreateRecordingFile()
+bool TRecordingControl::CreateRecordingFile(QString& failure)
 {
+    // A writer still held would update its header through a file closed
+    // under it.
+    FreeWriter();
     RecoverInterruptedRecording();
     if (!IniFile->SectionExists(QStringLiteral("Modem compression")) && !QFile::exists(QStringLiteral("ModemCompression.cpn"))) {
-        ShowError(QStringLiteral("None Codec found to match modem compression"));
+        failure = QStringLiteral("None Codec found to match modem compression");
         return false;
     }
     TempRecordingPath = StorageDir() + kTempName;
     QDir().mkpath(StorageDir());
     RecordingStream = std::make_unique<QFile>(TempRecordingPath);
-    if (!RecordingStream->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ShowError(QStringLiteral("Unable to create %1").arg(TempRecordingPath));
+    // Unbuffered: a write the disk refuses fails at once, with its reason,
+    // and what the writer counts is what the file holds.
+    if (!RecordingStream->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        const QString reason = RecordingStream->errorString();
+        failure = QStringLiteral("Unable to create %1").arg(TempRecordingPath);
+        Log(failure + QStringLiteral(": ") + reason);
+        failure += QLatin1Char('\n') + reason;
         RecordingStream.reset();
         return false;
     }
+    KeepCallerText(fmSettings->cbCallerID ? modem_.CallerText : QString());
     writer_ = std::make_unique<TdeRIFFAudioWriter>(*RecordingStream);
     QByteArray block;
     IniFile->ReadBinaryStream(QStringLiteral("File compression"), QStringLiteral("Bin"), block);
@@ -268,7 +294,12 @@ void TRecordingControl::RecoverModem()
 
 void TRecordingControl::acStopExecute()
 {
-    if (window_.RecSb1->isChecked() && writer_) {
+    if (window_.RecSb1->isChecked() && writer_ && !stopping_) {
+        // Record waits until the port is back: a recording begun inside
+        // this Stop would outlive it.
+        stopping_ = true;
+        const auto stopped = qScopeGuard([this] { stopping_ = false; });
+        SetRecordingControls(false);
         Log(QStringLiteral("-- Recording stopped"));
         window_.pBox->ClearDisplay();
         window_.TrayIcon->SetIconList(TTrayIcon::TIconList::Static);
@@ -283,25 +314,63 @@ void TRecordingControl::acStopExecute()
         DurationSec = Seconds(writer_->BytesWritten(), writer_->Format().AvgBytesPerSec());
         const QString comment = fmSettings->cbCallerID ? modem_.CallerText : QString();
         FreeWriter();
-        Catalogue(TempRecordingPath, RecordStart, DurationSec, comment);
+        if (KeepWrittenAudio()) Catalogue(TempRecordingPath, RecordStart, DurationSec, comment);
+        else if (::qvr::Catalogue) ::qvr::Catalogue->GridEventsEnabled = true;
+        QFile::remove(StorageDir() + kCallerName);
 
         DelayTicks(9);
-        if (!modem_.OpenPort(ModemParams.Port, true)) {
-            ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
-            SetRecordingControls(false);
-            return;
+        const bool reopened = modem_.OpenPort(ModemParams.Port, true);
+        if (reopened) {
+            if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
+            else modem_.DisableAutoRecord();
         }
-        if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
-        else modem_.DisableAutoRecord();
         if (::qvr::Catalogue) ::qvr::Catalogue->RunDataChange();
+        // Without the port (the device went away) the window still returns
+        // to its idle state, as with the modem off: only Record waits.
         window_.RecSb1->setChecked(false);
         const TMainActions& a = window_.Actions;
-        for (QObject* c : std::initializer_list<QObject*>{a.Record1, a.TrayRecord, a.mnLevel, a.mnEqualizer, a.Settings1,
-                                                           a.Modem1, a.TrayModemOn, a.TrayModemOff, a.Diagnostics})
+        for (QObject* c : std::initializer_list<QObject*>{a.mnLevel, a.mnEqualizer, a.Settings1, a.Modem1,
+                                                           a.TrayModemOn, a.TrayModemOff, a.Diagnostics})
             TfmQvr::SetControlEnabled(c, true);
         window_.TrackBar1->setEnabled(false);
+        SetRecordingControls(reopened);
+        stopping_ = false;  // before a message that waits for the user
+        if (!reopened) ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
     }
     if (!VoiceFeatures) SetRecordingControls(false);
+}
+
+bool TRecordingControl::KeepWrittenAudio()
+{
+    if (!modem_.WriteFailed) return true;
+    // The disk refused part of the audio: the header describes the whole
+    // blocks that reached it, or the file goes when none did.
+    const TWavRepair wav = RepairWavSizes(TempRecordingPath);
+    if (wav.Valid && wav.AudioBytes > 0) {
+        DurationSec = Seconds(wav.AudioBytes, wav.Format.AvgBytesPerSec());
+        return true;
+    }
+    QFile::remove(TempRecordingPath);
+    Log(QStringLiteral("Nothing of the recording reached %1").arg(TempRecordingPath));
+    return false;
+}
+
+void TRecordingControl::WriteFailed(const QString& reason)
+{
+    const QString failure = QStringLiteral("Unable to write %1").arg(TempRecordingPath);
+    Log(failure + QStringLiteral(": ") + reason);
+    // The line is released and the call catalogued before the box waits.
+    if (window_.RecSb1->isChecked() && writer_) acStopExecute();
+    ShowError(failure + QLatin1Char('\n') + reason + QStringLiteral(". The recording was stopped; what fit is kept."));
+}
+
+void TRecordingControl::KeepCallerText(const QString& callerText)
+{
+    // Beside the recording until it is catalogued: a recording cut off by a
+    // crash is entered with its caller.
+    QSaveFile file(StorageDir() + kCallerName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(callerText.toUtf8()) < 0 || !file.commit())
+        Log(QStringLiteral("Unable to keep the caller ID beside %1: %2").arg(TempRecordingPath, file.errorString()));
 }
 
 QDateTime TRecordingControl::FreeStart(const QDateTime& start, qint64 seconds) const
@@ -330,18 +399,28 @@ void TRecordingControl::Catalogue(const QString& file, const QDateTime& start, q
 
 void TRecordingControl::RecoverInterruptedRecording()
 {
+    if (writer_) return;
     const QString file = StorageDir() + kTempName;
-    if (writer_ || !QFile::exists(file)) return;
-    const TWavRepair wav = RepairWavSizes(file);
-    if (!wav.Valid || wav.AudioBytes == 0) return;  // nothing to keep: it is overwritten
+    const QString callerFile = StorageDir() + kCallerName;
+    QString callerText;
+    if (QFile caller(callerFile); caller.open(QIODevice::ReadOnly)) callerText = QString::fromUtf8(caller.readAll());
+    const TWavRepair wav = QFile::exists(file) ? RepairWavSizes(file) : TWavRepair{};
+    if (!wav.Valid || wav.AudioBytes == 0) {  // nothing to keep: it is overwritten
+        QFile::remove(callerFile);
+        return;
+    }
     const qint64 seconds = Seconds(wav.AudioBytes, wav.Format.AvgBytesPerSec());
     const QDateTime ended = QFileInfo(file).lastModified();
     Catalogue(file, ended.addSecs(-seconds), seconds, QString());
+    QFile::remove(callerFile);
     if (!::qvr::Catalogue) return;
-    // Marked as such, caller ID or not.
+    // The caller kept beside it, as the recording would have had it; a
+    // recording without one (or from before the caller was kept) is marked
+    // as interrupted.
     TCatalogueTable& rows = ::qvr::Catalogue->Recordings();
     rows.Edit();
-    rows.SetFieldValue(QStringLiteral("Comment"), QStringLiteral("Interrupted recording"));
+    rows.SetFieldValue(QStringLiteral("Comment"),
+                       callerText.isEmpty() ? QStringLiteral("Interrupted recording") : callerText);
     rows.Post();
     ::qvr::Catalogue->SaveTable(rows);
     Log(QStringLiteral("Interrupted recording entered as ") + ::qvr::Catalogue->CurrentFileName);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -26,7 +27,8 @@ public:
 
     void acRecordExecute();
     void acStopExecute();
-    bool CreateRecordingFile();
+    // False with the message to show in `failure`.
+    bool CreateRecordingFile(QString& failure);
     bool StartVoiceReceive();
     void RecoverModem();
     void RestoreIdleControls();
@@ -48,7 +50,8 @@ public:
     QTimer Timer2;
 
     static constexpr int kClockMs = 100;
-    static const QString kTempName;  // "Recorded.wav"
+    static const QString kTempName;    // "Recorded.wav"
+    static const QString kCallerName;  // the caller ID of the recording in progress, beside it
 
 private:
     bool SetUpVoice();
@@ -56,6 +59,11 @@ private:
     void SetRecordingControls(bool enabled);
     void FreeWriter();
     void ShowError(const QString& text);
+    // The file refused audio: logged, the recording stopped and kept, one message.
+    void WriteFailed(const QString& reason);
+    // After a refused write: false when the file holds no audio to keep.
+    bool KeepWrittenAudio();
+    void KeepCallerText(const QString& callerText);
     // The start time, moved on by whole seconds where another recording
     // already holds the file name it would give.
     QDateTime FreeStart(const QDateTime& start, qint64 seconds) const;
@@ -66,6 +74,8 @@ private:
     TfmModem& modem_;
     std::unique_ptr<QFile> RecordingStream;
     std::unique_ptr<TdeRIFFAudioWriter> writer_;
+    bool stopping_ = false;
+    QSet<QString> shownErrors_;
 };
 
 }  // namespace qvr

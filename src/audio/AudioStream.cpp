@@ -36,7 +36,17 @@ void TdeAbstractAudioWriter::Write(std::span<const std::uint8_t> audio)
 
 std::int64_t TdeAbstractAudioWriter::WriteAudio(std::span<const std::uint8_t> audio)
 {
-    return Stream().write(reinterpret_cast<const char*>(audio.data()), static_cast<qint64>(audio.size()));
+    // A file takes part of the bytes when its disk fills up: the rest is
+    // offered again, so that the refusal comes with its reason.
+    const auto* data = reinterpret_cast<const char*>(audio.data());
+    const auto size = static_cast<qint64>(audio.size());
+    qint64 took = 0;
+    while (took < size) {
+        const qint64 n = Stream().write(data + took, size - took);
+        if (n <= 0) break;
+        took += n;
+    }
+    return took;
 }
 
 }  // namespace qvr

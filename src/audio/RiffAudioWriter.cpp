@@ -61,10 +61,13 @@ void TdeRIFFAudioWriter::UpdateHeader()
     if (!HeaderWritten()) return;
     QIODevice& s = Stream();
     const std::int64_t end = s.pos();
-    s.seek(StartOffset() + 4);
-    Put32(s, static_cast<std::uint32_t>(end - (StartOffset() + 8)));
-    s.seek(dataHeaderPosition_ + 4);
-    Put32(s, static_cast<std::uint32_t>(end - (dataHeaderPosition_ + 8)));
+    // A seek that fails (a file whose buffered audio cannot reach a full
+    // disk) leaves the position where it was: the sizes would land in the
+    // audio. They are written only where they belong.
+    if (s.seek(StartOffset() + 4)) {
+        Put32(s, static_cast<std::uint32_t>(end - (StartOffset() + 8)));
+        if (s.seek(dataHeaderPosition_ + 4)) Put32(s, static_cast<std::uint32_t>(end - (dataHeaderPosition_ + 8)));
+    }
     s.seek(end);
     if (auto* file = qobject_cast<QFileDevice*>(&s)) file->flush();
 }

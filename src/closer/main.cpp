@@ -9,7 +9,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString path = qvr::instance::ChannelPath(qvr::instance::ResolveAppDir(QString()));
+    const QString path = qvr::instance::ChannelPath();
     if (path.isEmpty()) return 0;
     QLocalSocket socket;
     socket.connectToServer(path);

@@ -1,5 +1,6 @@
 #include "engine/ModemEngine.h"
 
+#include "audio/AcmErrors.h"
 #include "audio/RiffAudioWriter.h"
 #include "engine/ModemText.h"
 #include "engine/serial/SerialComPort.h"
@@ -40,6 +41,8 @@ TfmModem::TfmModem(std::unique_ptr<TComPort> port, QObject* parent)
     connect(&ComPort1, &TComPort::PortOpen, this, &TfmModem::ComPort1PortOpen);
     connect(&ComPort1, &TComPort::PortClose, this, &TfmModem::ComPort1PortClose);
     connect(&ComPort1, &TComPort::TriggerAvail, this, &TfmModem::ComPort1TriggerAvail);
+    connect(&ComPort1, &TComPort::InOutError, this,
+            [](const QString& message) { EngineLog(QStringLiteral("Modem device failed: ") + message); });
     connect(&tmCmdTimeout, &QTimer::timeout, this, &TfmModem::tmCmdTimeoutTimer);
     connect(&tmRingSpan, &QTimer::timeout, this, &TfmModem::tmRingSpanTimer);
     timer1.setInterval(kHiTickMs);
@@ -91,7 +94,8 @@ bool TfmModem::OpenPort(int comNumber, bool runInit)
     PortOpen = false;
     try {
         ComPort1.SetOpen(true);
-    } catch (const ESerialPortError&) {
+    } catch (const ESerialPortError& e) {
+        EngineLog(QStringLiteral("Com port %1 not opened: %2").arg(comNumber).arg(QString::fromStdString(e.what())));
         return false;
     }
     WaitUntil([this] { return PortOpen || !ComPort1.IsOpen(); });
@@ -134,7 +138,9 @@ void TfmModem::WaitReply()
     RxText.clear();
     // Clearing after the write loses nothing: the receive handler only runs
     // inside this wait.
+    ReplyPending = true;
     WaitUntil([this] { return ReplyArrived; });
+    ReplyPending = false;
     tmCmdTimeout.stop();
 }
 
@@ -208,6 +214,7 @@ void TfmModem::ComPort1PortOpen()
 void TfmModem::ComPort1PortClose()
 {
     PortOpen = false;
+    ForgetRinging();
     EngineLog(QStringLiteral("Com port %1 closed...").arg(ComPort1.ComNumber()));
     emit PortClosed(ComPort1.ComNumber());
 }
@@ -227,13 +234,16 @@ void TfmModem::ComPort1TriggerAvail(int count)
 void TfmModem::CommandModeReceive(int count)
 {
     for (int i = 0; i < count && ComPort1.CharReady(); ++i) RxText += QChar(ComPort1.GetChar());
-    const QString word = FindReplyWord(RxText);
-    if (!word.isEmpty()) {
-        // The text is not cleared: until a send clears it, later arrivals
-        // find the word again and no line event is read.
-        ReplyWord = word;
-        ReplyArrived = true;
-        return;
+    // Only a command waiting for its reply takes one: line events (a caller
+    // named BROOKS) are never replies, and an idle modem sends no reply.
+    if (ReplyPending) {
+        const QString word = FindReplyWord(RxText);
+        if (!word.isEmpty()) {
+            ReplyWord = word;
+            ReplyArrived = true;
+            ReplyPending = false;
+            return;
+        }
     }
     LineEvents();
 }
@@ -259,7 +269,7 @@ bool TfmModem::LineEvents()
             return true;
         }
     }
-    if (WatchRings && (RxText.contains(QLatin1String("ring")) || RxText.contains(QLatin1String("RING")))) {
+    if (WatchRings && HasRingLine(RxText)) {
         HandleRing();
         RxText.clear();
         return true;
@@ -275,6 +285,20 @@ void TfmModem::ShowCallerId()
 void TfmModem::HideCallerId()
 {
     emit CallerIdHidden();
+}
+
+void TfmModem::ForgetRinging()
+{
+    // No port, no line: a call that rang before must not be taken for
+    // answered later, nor reopen the port to be recorded.
+    tmRingSpan.stop();
+    timer1.stop();
+    StartRequest = false;
+    AutoDisconnectArmed = false;
+    Rejected = false;
+    RingCount = 0;
+    WatchRings = false;
+    HideCallerId();
 }
 
 void TfmModem::EnableAutoRecord()
@@ -351,6 +375,7 @@ void TfmModem::BeginReception()
     LevelBlockLen = 0;
     Receiving = true;
     EndCallCount = 0;
+    WriteFailed = false;
     bool isNumber = false;
     const QString rateText = CurCompression.vsr.Text();
     const int rate = rateText.toInt(&isNumber);
@@ -444,7 +469,15 @@ void TfmModem::VoiceByte(std::uint8_t byte)
 
 void TfmModem::cnvWavAudioConverted(std::span<const std::uint8_t> data)
 {
-    if (WavWriter) WavWriter->Write(data);
+    if (!WavWriter || WriteFailed) return;
+    try {
+        WavWriter->Write(data);
+    } catch (const EACMAudioWriteError& e) {
+        // Said once: reception goes on (silence still ends the call) and
+        // the recording control ends the recording.
+        WriteFailed = true;
+        emit RecordingWriteFailed(QString::fromStdString(e.what()));
+    }
 }
 
 void TfmModem::DisplayConvertAudioConverted(std::span<const std::uint8_t> data)

@@ -85,6 +85,7 @@ public:
     // Command channel state.
     bool PortOpen = false;
     bool ReplyArrived = false;
+    bool ReplyPending = false;  // a command waits for its reply word: only then is one looked for
     QString ReplyWord;  // "ok", "error", "connect" or "time out"
     QString RxText;     // command-mode text since it was last cleared
     bool Receiving = false;
@@ -110,6 +111,7 @@ public:
     int LevelBlockLen = 0;
     int EndCallCount = 0;
     TQuietWindow QuietHistory;  // the sliding window of quiet verdicts
+    bool WriteFailed = false;   // the recording's file refused audio: nothing more is written
 
     // The main window's level display and its Stop action.
     std::function<void(const TDisp&)> DisplayData;
@@ -127,6 +129,9 @@ signals:
     // call it belonged to is over.
     void CallerIdShown(const QString& number);
     void CallerIdHidden();
+    // The recording's file refused audio (the disk is full, for one); raised
+    // once a reception.
+    void RecordingWriteFailed(const QString& reason);
 
 private:
     void CommandModeReceive(int count);
@@ -138,6 +143,7 @@ private:
     bool LineEvents();
     void ShowCallerId();
     void HideCallerId();
+    void ForgetRinging();
     bool SendLine(const QString& command, bool discardInput);
     void WaitReply();
 

@@ -4,9 +4,41 @@ namespace qvr {
 
 namespace {
 
+bool IsLineEnd(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// Calls test(begin, length) for every line of `text` that is ended by CR or
+// LF, until it returns true; the unfinished last line is not a line yet.
+template <typename Test>
+bool AnyLine(const QString& text, Test&& test)
+{
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!IsLineEnd(text[i])) continue;
+        if (test(begin, i - begin)) return true;
+        begin = i + 1;
+    }
+    return false;
+}
+
+// The start of the first whole line that reads `word`, or -1.
+qsizetype FindLine(const QString& text, const char* word)
+{
+    const QLatin1String w(word);
+    qsizetype at = -1;
+    AnyLine(text, [&](qsizetype begin, qsizetype length) {
+        if (length != w.size() || QStringView(text).mid(begin, length) != w) return false;
+        at = begin;
+        return true;
+    });
+    return at;
+}
+
 bool HasEither(const QString& text, const char* lower, const char* upper)
 {
-    return text.contains(QLatin1String(lower)) || text.contains(QLatin1String(upper));
+    return FindLine(text, lower) >= 0 || FindLine(text, upper) >= 0;
 }
 
 bool IsBlankOrControl(QChar c)
@@ -36,11 +68,18 @@ QString FindReplyWord(const QString& rxText)
 QString QueryReplyText(const QString& rxText)
 {
     QString reply = rxText;
-    qsizetype at = reply.indexOf(QLatin1String("OK"));
-    if (at >= 0) reply.remove(at, 2);
-    at = reply.indexOf(QLatin1String("ok"));
+    qsizetype at = FindLine(reply, "OK");
+    if (at < 0) at = FindLine(reply, "ok");
     if (at >= 0) reply.remove(at, 2);
     return TrimControls(reply);
+}
+
+bool HasRingLine(const QString& rxText)
+{
+    return AnyLine(rxText, [&](qsizetype begin, qsizetype length) {
+        const QStringView line = QStringView(rxText).mid(begin, length);
+        return line.startsWith(QLatin1String("RING")) || line.startsWith(QLatin1String("ring"));
+    });
 }
 
 bool FindCallerValue(const QString& rxText, const QString& keyword, QString& value)

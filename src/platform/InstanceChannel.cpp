@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
 
 #include <sys/socket.h>
 
@@ -18,10 +19,7 @@ bool PeerIsSameUser(qintptr socketDescriptor)
     return cred.uid == getuid();
 }
 
-TInstanceChannel::TInstanceChannel(QString appDir, QObject* parent)
-    : QObject(parent), appDir_(std::move(appDir)), path_(instance::ChannelPath(appDir_))
-{
-}
+TInstanceChannel::TInstanceChannel(QObject* parent) : QObject(parent), path_(instance::ChannelPath()) {}
 
 TInstanceChannel::~TInstanceChannel()
 {
@@ -69,13 +67,18 @@ void TInstanceChannel::OnNewConnection()
 
 void TInstanceChannel::OnRequest(QLocalSocket* socket)
 {
-    while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine(64);
+    // A request runs the event loop (a question to the user): the peer may
+    // give up meanwhile and its socket be deleted. The answer is then
+    // dropped.
+    const QPointer<QLocalSocket> peer(socket);
+    while (peer && peer->canReadLine()) {
+        const QByteArray line = peer->readLine(64);
         if (line == instance::kRestore) emit RestoreRequested();
         else if (line == instance::kClose) emit CloseRequested();
         else continue;
-        socket->write(instance::kDone);
-        socket->flush();
+        if (!peer || peer->state() != QLocalSocket::ConnectedState) return;
+        peer->write(instance::kDone);
+        peer->flush();
     }
 }
 

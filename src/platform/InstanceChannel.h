@@ -13,7 +13,7 @@ namespace qvr {
 class TInstanceChannel : public QObject {
     Q_OBJECT
 public:
-    explicit TInstanceChannel(QString appDir, QObject* parent = nullptr);
+    explicit TInstanceChannel(QObject* parent = nullptr);
     ~TInstanceChannel() override;
 
     // True when this process is the only instance and now listens. False when
@@ -23,14 +23,14 @@ public:
 
 signals:
     void RestoreRequested();
-    // Handled synchronously; the closer is answered when the handler returns.
+    // Handled synchronously; the closer is answered when the handler returns,
+    // unless it went away meanwhile.
     void CloseRequested();
 
 private:
     void OnNewConnection();
     void OnRequest(QLocalSocket* socket);
 
-    QString appDir_;
     QString path_;
     QLocalServer* server_ = nullptr;
 };

@@ -1,10 +1,10 @@
 #pragma once
 // How a running Quorvel is found: a local socket named after the main
-// window's class and the user, one per program folder. Header-only, so the
-// closer addresses the same identity without linking the main program.
+// window's class and the user, whatever program folder it runs on (one
+// instance a user). Header-only, so the closer addresses the same identity
+// without linking the main program.
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -47,14 +47,18 @@ inline QString RuntimeDir()
     return QString::fromLocal8Bit(dir);
 }
 
-// Socket path of the instance that runs on `appDir`; empty when there is no
-// safe place for it.
-inline QString ChannelPath(const QString& appDir)
+// Socket path of this user's instance in a runtime folder.
+inline QString ChannelPathIn(const QString& runtimeDir)
+{
+    return runtimeDir + QStringLiteral("/TfmQvr-%1").arg(getuid());
+}
+
+// Socket path of this user's instance; empty when there is no safe place
+// for it.
+inline QString ChannelPath()
 {
     const QString runtime = RuntimeDir();
-    if (runtime.isEmpty()) return QString();
-    const QByteArray hash = QCryptographicHash::hash(appDir.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return runtime + QStringLiteral("/TfmQvr-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash));
+    return runtime.isEmpty() ? QString() : ChannelPathIn(runtime);
 }
 
 }  // namespace qvr::instance

@@ -17,12 +17,32 @@ using namespace qvr;
 
 namespace {
 
+// Each test has the user's instance channel to itself: a runtime folder of
+// its own.
+class InstanceChannelTest : public testing::Test {
+protected:
+    InstanceChannelTest() : oldRuntime_(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+    }
+    ~InstanceChannelTest() override
+    {
+        if (oldRuntime_.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+        else qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+    }
+
+    QTemporaryDir runtime_;
+
+private:
+    QByteArray oldRuntime_;
+};
+
 // Runs a second start's claim on another thread while this one serves.
-int ClaimFromAnotherStart(const QString& home)
+int ClaimFromAnotherStart()
 {
     std::atomic<int> result{-1};
     std::thread other([&] {
-        TInstanceChannel channel(home);
+        TInstanceChannel channel;
         result = channel.ClaimOrRestoreOther() ? 1 : 0;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return result != -1; }, 15000));
@@ -30,38 +50,28 @@ int ClaimFromAnotherStart(const QString& home)
     return result;
 }
 
-TEST(InstanceChannel, ASecondStartRestoresTheRunningWindowAndGivesWay)
+TEST_F(InstanceChannelTest, ASecondStartRestoresTheRunningWindowAndGivesWay)
 {
     test::TScriptedPrompts prompts;
     const QString cwd = QDir::currentPath();
     QTemporaryDir home;
-    TInstanceChannel first(home.path());
+    TInstanceChannel first;
     ASSERT_TRUE(first.ClaimOrRestoreOther());
     {
         TfmQvr window(home.path(), QString());
         QObject::connect(&first, &TInstanceChannel::RestoreRequested, &window, &TfmQvr::ShowFromTray);
         window.showMinimized();
         ASSERT_TRUE(window.isMinimized());
-        EXPECT_EQ(ClaimFromAnotherStart(home.path()), 0);
+        EXPECT_EQ(ClaimFromAnotherStart(), 0);
         EXPECT_FALSE(window.isMinimized());
         EXPECT_TRUE(window.isVisible());
     }
     QDir::setCurrent(cwd);
 }
 
-TEST(InstanceChannel, EachProgramFolderIsItsOwnInstance)
+TEST_F(InstanceChannelTest, TheCloserIsAnsweredOnlyAfterTheCloseWasHandled)
 {
-    QTemporaryDir a;
-    QTemporaryDir b;
-    TInstanceChannel first(a.path());
-    ASSERT_TRUE(first.ClaimOrRestoreOther());
-    EXPECT_EQ(ClaimFromAnotherStart(b.path()), 1);
-}
-
-TEST(InstanceChannel, TheCloserIsAnsweredOnlyAfterTheCloseWasHandled)
-{
-    QTemporaryDir home;
-    TInstanceChannel first(home.path());
+    TInstanceChannel first;
     ASSERT_TRUE(first.ClaimOrRestoreOther());
     bool handled = false;
     QObject::connect(&first, &TInstanceChannel::CloseRequested, [&] {
@@ -69,7 +79,7 @@ TEST(InstanceChannel, TheCloserIsAnsweredOnlyAfterTheCloseWasHandled)
         handled = true;
     });
     QLocalSocket closer;
-    closer.connectToServer(instance::ChannelPath(home.path()));
+    closer.connectToServer(instance::ChannelPath());
     ASSERT_TRUE(closer.waitForConnected(2000));
     closer.write(instance::kClose);
     closer.flush();
@@ -78,15 +88,55 @@ TEST(InstanceChannel, TheCloserIsAnsweredOnlyAfterTheCloseWasHandled)
     EXPECT_EQ(closer.readLine(), QByteArray(instance::kDone));
 }
 
-TEST(InstanceChannel, TheChannelIsPrivateToTheUser)
+TEST_F(InstanceChannelTest, ACloserThatGaveUpDuringTheQuestionIsNotAnswered)
 {
-    QTemporaryDir home;
-    TInstanceChannel first(home.path());
+    TInstanceChannel first;
     ASSERT_TRUE(first.ClaimOrRestoreOther());
-    const QFileInfo socket(instance::ChannelPath(home.path()));
-    const QFileInfo folder(socket.absolutePath());
-    EXPECT_EQ(folder.ownerId(), getuid());
-    EXPECT_FALSE(folder.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    auto closer = std::make_unique<QLocalSocket>();
+    int requests = 0;
+    QObject::connect(&first, &TInstanceChannel::CloseRequested, [&] {
+        ++requests;
+        // The closer goes while the question waits: the event loop of the
+        // question sees its socket close and deletes it.
+        closer.reset();
+        QTest::qWait(300);
+    });
+    closer->connectToServer(instance::ChannelPath());
+    ASSERT_TRUE(closer->waitForConnected(2000));
+    // Two requests at once: the second must not be read from a gone socket.
+    closer->write(QByteArray(instance::kClose) + instance::kClose);
+    closer->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests > 0; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(requests, 1);
+    // The channel still serves the next closer.
+    QLocalSocket next;
+    next.connectToServer(instance::ChannelPath());
+    ASSERT_TRUE(next.waitForConnected(2000));
+    next.write(instance::kRestore);
+    next.flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next.canReadLine(); }, 5000));
+    EXPECT_EQ(next.readLine(), QByteArray(instance::kDone));
+}
+
+TEST_F(InstanceChannelTest, TheChannelIsPrivateToTheUser)
+{
+    // Without a runtime folder the channel lives in a folder of the user's
+    // own under the temporary folder.
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", runtime_.path().toLocal8Bit());
+    {
+        TInstanceChannel first;
+        ASSERT_TRUE(first.ClaimOrRestoreOther());
+        const QFileInfo socket(instance::ChannelPath());
+        EXPECT_TRUE(socket.absolutePath().startsWith(runtime_.path())) << socket.absolutePath().toStdString();
+        const QFileInfo folder(socket.absolutePath());
+        EXPECT_EQ(folder.ownerId(), getuid());
+        EXPECT_FALSE(folder.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    }
+    if (oldTmp.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", oldTmp);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// A recording cut off by a crash: the program is killed in the middle of a
-// call; the file holds a valid header up to its last update and the next
-// start enters it in the catalogue.
+// The program as a process in the middle of a call: killed, the file holds
+// a valid header up to its last update and the next start enters it in the
+// catalogue with its caller; closed by the closer, it ends at once with the
+// call catalogued.
 
 #include "RecorderFixture.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -25,6 +27,31 @@ protected:
             }
         }
     }
+    // The simulated line with a call that is taken and goes on talking, at
+    // the real byte rate, and the program on it, headless.
+    void StartCallAndProgram()
+    {
+        WriteProfile(PlaybackPcmBlock());
+        QFile script(File("call.script"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("wait 1s\ncall rings=2 cadence=2s number=555 voice=noise:0.5\nwait 600s\n");
+        script.close();
+        modemsim_.start(QStringLiteral(QVR_BIN_DIR "/modemsim"),
+                        {"-p", "demo", "-l", File("modem"), "-s", File("call.script"), "--time-scale", "0.25", "-q"});
+        ASSERT_TRUE(modemsim_.waitForReadyRead(10000));
+        qvr_.setProcessEnvironment(Env());
+        qvr_.start(QStringLiteral(QVR_BIN_DIR "/qvr"), {"--home", home.path()});
+        ASSERT_TRUE(qvr_.waitForStarted());
+    }
+    QProcessEnvironment Env() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", runtime_.path());  // the user's instance, for this test alone
+        return env;
+    }
+
+    QTemporaryDir runtime_;
     QProcess qvr_;
     QProcess modemsim_;
 };
@@ -37,20 +64,7 @@ std::uint32_t Le32(const QByteArray& b, int at)
 
 TEST_F(InterruptedRecording, AKilledProgramLeavesAValidFileThatTheNextStartEnters)
 {
-    WriteProfile(PlaybackPcmBlock());
-    // A call that is taken and goes on talking, at the real byte rate.
-    QFile script(File("call.script"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("wait 1s\ncall rings=2 cadence=2s number=555 voice=noise:0.5\nwait 600s\n");
-    script.close();
-    modemsim_.start(QStringLiteral(QVR_BIN_DIR "/modemsim"),
-                    {"-p", "demo", "-l", File("modem"), "-s", File("call.script"), "--time-scale", "0.25", "-q"});
-    ASSERT_TRUE(modemsim_.waitForReadyRead(10000));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    qvr_.setProcessEnvironment(env);
-    qvr_.start(QStringLiteral(QVR_BIN_DIR "/qvr"), {"--home", home.path()});
-    ASSERT_TRUE(qvr_.waitForStarted());
+    StartCallAndProgram();
 
     const QString recorded = File("wav/Recorded.wav");
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(recorded).size() > 44 + 8000 * 3; }, 30000));
@@ -73,7 +87,7 @@ TEST_F(InterruptedRecording, AKilledProgramLeavesAValidFileThatTheNextStartEnter
     StartSim(QString());
     StartProgram();
     ASSERT_EQ(RowCount(), 1);
-    EXPECT_EQ(Catalogue->Recordings().FieldText("Comment"), "Interrupted recording");
+    EXPECT_EQ(Catalogue->Recordings().FieldText("Comment"), "555") << "the caller, kept beside the recording";
     EXPECT_EQ(Catalogue->Recordings().FieldText("Duration"), QStringLiteral("00:%1").arg(seconds, 2, 10, QLatin1Char('0')));
     EXPECT_FALSE(QFile::exists(recorded));
     const QString file = StorageDir() + Catalogue->RecordingFileName() + ".wav";
@@ -81,6 +95,39 @@ TEST_F(InterruptedRecording, AKilledProgramLeavesAValidFileThatTheNextStartEnter
     sox.start("sox", {"--i", "-s", file});
     sox.waitForFinished();
     EXPECT_EQ(sox.readAllStandardOutput().trimmed().toLongLong(), bytes.size() - 44) << "all the audio on the disk";
+}
+
+TEST_F(InterruptedRecording, TheCloserDuringARecordingEndsTheProgramWithTheCallCatalogued)
+{
+    StartCallAndProgram();
+    const QString recorded = File("wav/Recorded.wav");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(recorded).size() > 44 + 8000 * 2; }, 30000));
+    // Nobody is there to answer a question: the closer returns at once and
+    // the program ends as at the end of a session.
+    QProcess closer;
+    closer.setProcessEnvironment(Env());
+    QElapsedTimer clock;
+    clock.start();
+    closer.start(QStringLiteral(QVR_BIN_DIR "/qvrClose"), {});
+    ASSERT_TRUE(closer.waitForFinished(10000));
+    EXPECT_EQ(closer.exitCode(), 0);
+    ASSERT_TRUE(qvr_.waitForFinished(std::max<qint64>(0, 10000 - clock.elapsed())));
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(qvr_.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(recorded));
+
+    modemsim_.kill();
+    modemsim_.waitForFinished();
+    StartSim(QString());
+    StartProgram();
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Catalogue->Recordings().FieldText("Comment"), "555");
+    EXPECT_GE(Catalogue->Recordings().FieldText("Duration"), "00:02");
+    const QString file = StorageDir() + Catalogue->RecordingFileName() + ".wav";
+    QProcess sox;
+    sox.start("sox", {"--i", "-s", file});
+    sox.waitForFinished();
+    EXPECT_GE(sox.readAllStandardOutput().trimmed().toLongLong(), 8000 * 2);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QVR_HOME", home_.path());
+        env.insert("XDG_RUNTIME_DIR", runtime_.path());  // the user's instance, for this test alone
         return env;
     }
     void Start(QProcess& p, const QStringList& args = {})
@@ -39,7 +40,7 @@ protected:
     // Waits until the instance answers on its channel.
     bool Listening() const
     {
-        const QString path = instance::ChannelPath(QDir::cleanPath(home_.path()));
+        const QString path = instance::ChannelPathIn(runtime_.path());
         return QTest::qWaitFor(
             [&] {
                 QLocalSocket s;
@@ -75,6 +76,7 @@ protected:
     }
 
     QTemporaryDir home_;
+    QTemporaryDir runtime_;
     QProcess first_;
     QProcess second_;
 };
@@ -136,6 +138,26 @@ TEST_F(ProgramProcess, ASecondStartWithTheSameHomeExitsAtOnce)
     EXPECT_EQ(RunCloser(), 0);
     ASSERT_TRUE(first_.waitForFinished(20000));
     EXPECT_EQ(Read("Events.log").count("New session"), 1) << "the second start created nothing";
+}
+
+TEST_F(ProgramProcess, OneInstanceAUserWhateverItsHome)
+{
+    // Started on a folder of its own, the program is still the one the
+    // closer and a second start find.
+    QTemporaryDir own;
+    QTemporaryDir other;
+    Start(first_, {"--home", own.path()});
+    ASSERT_TRUE(Listening());
+    Start(second_, {"--home", other.path()});
+    ASSERT_TRUE(second_.waitForFinished(15000));
+    EXPECT_EQ(second_.exitCode(), 0);
+    EXPECT_EQ(first_.state(), QProcess::Running);
+    EXPECT_FALSE(QFile::exists(other.filePath("Events.log"))) << "the second start created nothing";
+    qint64 ms = 0;
+    EXPECT_EQ(RunCloser(&ms), 0);
+    ASSERT_TRUE(first_.waitForFinished(20000)) << "the closer (on the default home) closed it";
+    EXPECT_EQ(first_.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(own.filePath("qvr.ini")));
 }
 
 TEST_F(ProgramProcess, TheCloserWithoutAProgramExitsAtOnce)

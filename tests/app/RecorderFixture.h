@@ -95,13 +95,16 @@ protected:
         w.Write(clip.constData(), static_cast<int>(clip.size()));
     }
 
-    void StartSim(const QString& script, const QString& idleVoice = "silence", double timeScale = 0.25)
+    // Voice comes as fast as the line takes it unless `voiceSpeed` says
+    // otherwise (1: in real time).
+    void StartSim(const QString& script, const QString& idleVoice = "silence", double timeScale = 0.25,
+                  double voiceSpeed = 0)
     {
         modemsim::TSimOptions o;
         o.personality = modemsim::LoadPersonality("demo", {MODEMSIM_PROFILE_DIR});
         o.script = modemsim::ParseScript(script, home.path());
         o.timeScale = timeScale;
-        o.voiceSpeed = 0;
+        o.voiceSpeed = voiceSpeed;
         o.idleVoice = modemsim::ParseVoiceProgram(idleVoice, home.path());
         o.linkPath = File("modem");
         o.log = [this](const QString& line) { simLog << line; };

@@ -13,9 +13,15 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <QToolButton>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace qvr;
 using namespace qvr::test;
@@ -219,21 +225,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoModemFormat", K::Error, nullptr, "-Modem compression", nullptr, "None Codec found to match modem compression", true}),
     [](const testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
-TEST_F(Recording, TheDeviceVanishingEndsTheRecordingAndKeepsIt)
-{
-    WriteProfile(PlaybackPcmBlock());
-    StartSim(QString(), "wav:clip.wav,silence");
-    StartProgram();
-    Window().Actions.Record1->trigger();
-    ASSERT_TRUE(WaitFor([] { return WavWriter && WavWriter->BytesWritten() >= 8000 * 2; }));
-    sim->Vanish();
-    ASSERT_TRUE(IdleUntil([&] { return RowCount() == 1; }));
-    EXPECT_TRUE(QFile::exists(RowFile()));
-    EXPECT_EQ(prompts.Messages(), QStringList{"Error during opening com port 1"});
-    EXPECT_FALSE(Window().Actions.Record1->isEnabled());
-    EXPECT_FALSE(Window().RecSb1->isEnabled());
-}
-
 TEST_F(Recording, ACallAcrossMidnightIsNamedAfterTheDayItEnds)
 {
     TFixedClock clock(QDateTime(QDate(2024, 5, 3), QTime(23, 59, 50)));
@@ -257,33 +248,243 @@ TEST_F(Recording, ACallAcrossMidnightIsNamedAfterTheDayItEnds)
     EXPECT_EQ(RowCount(), 2);
 }
 
-TEST_F(Recording, ARecordingCutOffEarlierIsEnteredNotOverwritten)
+TEST_F(Recording, TheDeviceVanishingEndsTheRecordingAndTheModemComesBackWithIt)
 {
     WriteProfile(PlaybackPcmBlock());
-    // A file whose header was never completed: sizes 0, then 5 s of audio.
-    QDir().mkpath(File("wav"));
-    {
-        QFile cut(File("wav/Recorded.wav"));
-        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-        TdeRIFFAudioWriter w(cut);
-        w.SetFormat(PlaybackPcmBlock());
-        w.Write(SpeechLike(8000 * 5).constData(), 8000 * 5);
-    }
-    {  // as if the program had died before its first header update
-        QFile cut(File("wav/Recorded.wav"));
-        ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
-        cut.seek(4);
-        cut.write(QByteArray(4, 0));
-        cut.seek(40);
-        cut.write(QByteArray(4, 0));
-    }
-    StartSim(QString());
+    TIniFile(File("qvr.ini")).WriteInteger("General", "RingTimeOut", 1000);
+    StartSim(QString(), "wav:clip.wav,silence");
     StartProgram();
-    ASSERT_EQ(RowCount(), 1);
-    EXPECT_EQ(Field("Comment"), "Interrupted recording");
-    EXPECT_EQ(Field("Duration"), "00:05");
-    EXPECT_FALSE(QFile::exists(File("wav/Recorded.wav")));
-    EXPECT_EQ(SoxInfo(RowFile(), "-s"), "40000");
+    Window().Actions.Record1->trigger();
+    ASSERT_TRUE(WaitFor([] { return WavWriter && WavWriter->BytesWritten() >= 8000 * 2; }));
+    sim->Vanish();
+    ASSERT_TRUE(IdleUntil([&] { return RowCount() == 1 && !Window().RecSb1->isChecked(); }));
+    EXPECT_TRUE(QFile::exists(RowFile()));
+    EXPECT_EQ(prompts.Messages(), QStringList{"Error during opening com port 1"});
+    // The window is back in its "Modem off" state: only Record waits for the port.
+    const TMainActions& a = Window().Actions;
+    EXPECT_FALSE(a.Record1->isEnabled());
+    EXPECT_FALSE(a.TrayRecord->isEnabled());
+    EXPECT_FALSE(Window().RecSb1->isEnabled());
+    EXPECT_TRUE(a.Modem1->isEnabled());
+    for (QAction* c : {a.On1, a.TrayModemOn, a.TrayModemOff, a.Settings1, a.Diagnostics, a.mnLevel}) {
+        if (c->property("qvrImplemented").toBool()) {
+            EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(Window().StatusPanel[0]->text(), " Modem off");
+    EXPECT_EQ(Log().filter("Modem device failed: COM1").size(), 1) << Log().join('\n').toStdString();
+    EXPECT_EQ(Log().filter("Com port 1 not opened: ").size(), 1) << "the failed reopen, with its reason";
+
+    // The same device comes back: the program takes it up by itself and the
+    // next call is recorded.
+    sim.reset();
+    StartSim("wait 2s\ncall rings=2 cadence=2s number=777 voice=wav:clip.wav,silence\nwait 600s\n");
+    ASSERT_TRUE(IdleUntil([&] { return fmModem->PortOpen && fmModem->WatchRings; }, 10000));
+    EXPECT_TRUE(Log().contains("Com port 1 is back: the modem is on again"));
+    EXPECT_TRUE(a.Record1->isEnabled());
+    EXPECT_EQ(Window().StatusPanel[0]->text(), " Modem on");
+    ASSERT_TRUE(IdleUntil([&] { return RowCount() == 2 && !fmModem->Receiving && fmModem->PortOpen; }, 30000))
+        << Log().join('\n').toStdString();
+    EXPECT_EQ(Field("Comment"), "777");
+}
+
+TEST_F(Recording, ModemOffWhileItRingsHoldsTheLineUntilModemOn)
+{
+    WriteProfile(PlaybackPcmBlock());
+    TIniFile(File("qvr.ini")).WriteInteger("General", "RingTimeOut", 1500);
+    StartSim("wait 4s\ncall rings=1 number=555 voice=wav:clip.wav,silence\nwait 600s\n");
+    StartProgram();
+    ASSERT_TRUE(IdleUntil([&] { return Log().contains("ring"); }, 10000));
+    Idle(500);
+    Window().Actions.Off1->trigger();
+    // Well past the end of the ringing: nothing takes the line.
+    Idle(3000);
+    EXPECT_FALSE(fmModem->PortOpen);
+    EXPECT_FALSE(fmModem->StartRequest);
+    EXPECT_FALSE(Log().contains("-- Recording started")) << Log().join('\n').toStdString();
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_FALSE(Window().Actions.Record1->isEnabled()) << "Record would open the port";
+    EXPECT_TRUE(simLog.filter("<- at+vls").isEmpty());
+    Window().Actions.On1->trigger();
+    EXPECT_TRUE(fmModem->PortOpen);
+    EXPECT_TRUE(fmModem->WatchRings);
+    EXPECT_TRUE(Window().Actions.Record1->isEnabled());
+}
+
+TEST_F(Recording, RecordWaitsWhileStopFinishes)
+{
+    WriteProfile(PlaybackPcmBlock());
+    StartSim(QString(), "wav:clip.wav,silence");
+    StartProgram();
+    Window().Actions.Record1->trigger();
+    ASSERT_TRUE(WaitFor([] { return WavWriter && WavWriter->BytesWritten() >= 8000; }));
+    // Inside Stop's half-second pause: what the controls offer, and a record
+    // request as the idle hook would run it.
+    QStringList enabled;
+    QTimer::singleShot(150, &Window(), [&] {
+        const TMainActions& a = Window().Actions;
+        if (a.Record1->isEnabled()) enabled << "Record1";
+        if (a.TrayRecord->isEnabled()) enabled << "TrayRecord";
+        if (Window().RecSb1->isEnabled()) enabled << "RecSb1";
+        Window().Hooks.RecordAction();
+    });
+    Window().Actions.Stop1->trigger();
+    EXPECT_TRUE(enabled.isEmpty()) << enabled.join(", ").toStdString();
+    EXPECT_EQ(Log().count("-- Recording started"), 1) << Log().join('\n').toStdString();
+    EXPECT_FALSE(fmModem->Receiving);
+    EXPECT_FALSE(Window().RecSb1->isChecked());
+    EXPECT_EQ(RowCount(), 1);
+    // The next recording is an ordinary one.
+    Window().Actions.Record1->trigger();
+    ASSERT_TRUE(fmModem->Receiving);
+    ASSERT_TRUE(WaitFor([] { return WavWriter && WavWriter->BytesWritten() >= 8000; }));
+    Window().Actions.Stop1->trigger();
+    EXPECT_EQ(RowCount(), 2);
+    EXPECT_FALSE(QFile::exists(StorageDir() + "Recorded.wav"));
+}
+
+TEST_F(Recording, AFailedAutomaticRecordingGivesTheLineBackBeforeItsMessage)
+{
+    WriteProfile(PlaybackPcmBlock());
+    // A storage folder that cannot be made: in its place is a file.
+    {
+        QFile blocker(File("blocker"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    {
+        TIniFile ini(File("qvr.ini"));
+        ini.WriteString("Params", "wavDir", File("blocker/wav/"));
+        ini.WriteInteger("General", "RingTimeOut", 1000);
+    }
+    StartSim("wait 4s\ncall rings=2 cadence=2s number=111 voice=wav:clip.wav,silence\nwait 12s\n"
+             "call rings=2 cadence=2s number=222 voice=wav:clip.wav,silence\nwait 600s\n");
+    bool watching = false;
+    int boxes = 0;
+    // The user leaves the first box open; meanwhile the folder can be made
+    // and the next call rings.
+    prompts.WhileErrorShown = [&](const QString&) {
+        if (++boxes > 1) return;
+        watching = fmModem->PortOpen && fmModem->WatchRings;
+        QFile::remove(File("blocker"));
+        IdleUntil([&] { return RowCount() == 1 && Stopped(); }, 20000);
+    };
+    StartProgram();
+    ASSERT_TRUE(IdleUntil([&] { return boxes > 0 && RowCount() == 1 && Stopped(); }, 30000))
+        << Log().join('\n').toStdString();
+    EXPECT_TRUE(watching) << "the line was watched again before the box";
+    EXPECT_EQ(Field("Comment"), "222");
+    const QString failure = "Unable to create " + File("blocker/wav/Recorded.wav");
+    ASSERT_EQ(prompts.Messages().size(), 1);
+    EXPECT_TRUE(prompts.Messages()[0].startsWith(failure + "\n")) << prompts.Messages()[0].toStdString();
+    const QStringList logged = Log().filter(failure + ": ");
+    ASSERT_EQ(logged.size(), 1) << Log().join('\n').toStdString();
+    EXPECT_GT(logged[0].size(), (failure + ": ").size()) << "with its reason";
+}
+
+TEST_F(Recording, ACallThatFillsTheDiskEndsAndKeepsWhatFit)
+{
+    WriteProfile(PlaybackPcmBlock());
+    TIniFile(File("qvr.ini")).WriteInteger("General", "RingTimeOut", 1000);
+    // Voice in real time, so that the disk can fill up during the call.
+    StartSim("wait 4s\ncall rings=2 cadence=2s number=111 voice=wav:clip.wav,silence\nwait 12s\n"
+             "call rings=2 cadence=2s number=222 voice=wav:clip.wav,silence\nwait 600s\n",
+             "silence", 0.25, 1.0);
+    StartProgram();
+    // The disk fills up a second and a half into the call: the recording may
+    // not grow past that size (the process's file size limit stands in for a
+    // full disk; it is lifted once the recording has met it, so that the
+    // catalogue can still be written).
+    ASSERT_TRUE(IdleUntil([] { return WavWriter && WavWriter->BytesWritten() > 0; }, 20000));
+    ASSERT_LT(WavWriter->BytesWritten(), 8000);
+    struct TFullDisk {
+        TFullDisk(rlim_t size) : signal_(std::signal(SIGXFSZ, SIG_IGN))
+        {
+            const rlimit full{size, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &full);
+        }
+        ~TFullDisk()
+        {
+            Lift();
+            std::signal(SIGXFSZ, signal_);
+        }
+        static void Lift()
+        {
+            const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &unlimited);
+        }
+        void (*signal_)(int);
+    };
+    {
+        const TFullDisk full(44 + 8000 * 3 / 2);
+        QObject::connect(fmModem, &TfmModem::RecordingWriteFailed, [] { TFullDisk::Lift(); });
+        ASSERT_TRUE(IdleUntil([&] { return RowCount() == 1 && Stopped(); }, 20000)) << Log().join('\n').toStdString();
+    }
+
+    // The line was released and the call entered with the audio that fit.
+    EXPECT_EQ(Field("Comment"), "111");
+    EXPECT_EQ(Field("Duration"), "00:02");
+    EXPECT_EQ(SoxDecode(RowFile()), clip.left(8000 * 3 / 2)) << "sox reads the header; the audio is what fit";
+    EXPECT_EQ(Log().filter("Unable to write " + StorageDir() + "Recorded.wav: ").size(), 1);
+    ASSERT_EQ(prompts.Messages().size(), 1) << prompts.Messages().join('|').toStdString();
+    EXPECT_TRUE(prompts.Messages()[0].startsWith("Unable to write "));
+    EXPECT_EQ(Window().StatusPanel[0]->text(), " Modem on");
+
+    // With room again, the next call is recorded.
+    ASSERT_TRUE(IdleUntil([&] { return RowCount() == 2 && !fmModem->Receiving && fmModem->PortOpen; }, 30000))
+        << Log().join('\n').toStdString() << simLog.join('\n').toStdString();
+    EXPECT_EQ(Field("Comment"), "222");
+    EXPECT_EQ(SoxDecode(RowFile()).left(clip.size()), clip);
+    EXPECT_EQ(prompts.Messages().size(), 1);
+}
+
+TEST_F(Recording, ARecordingCutOffEarlierIsEnteredNotOverwritten)
+{
+    // Files cut off before the caller was kept beside them are marked as
+    // interrupted; the caller kept beside a recording becomes its comment.
+    struct Case {
+        const char* keptCaller;  // nullptr: nothing beside the file
+        const char* comment;
+    };
+    for (const Case& c : {Case{nullptr, "Interrupted recording"}, Case{"", "Interrupted recording"},
+                          Case{"0123456789\r\nNAME = O'NEIL", "0123456789\r\nNAME = O'NEIL"}}) {
+        WriteProfile(PlaybackPcmBlock());
+        // A file whose header was never completed: sizes 0, then 5 s of audio.
+        QDir().mkpath(File("wav"));
+        {
+            QFile cut(File("wav/Recorded.wav"));
+            ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+            TdeRIFFAudioWriter w(cut);
+            w.SetFormat(PlaybackPcmBlock());
+            w.Write(SpeechLike(8000 * 5).constData(), 8000 * 5);
+        }
+        {  // as if the program had died before its first header update
+            QFile cut(File("wav/Recorded.wav"));
+            ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+            cut.seek(4);
+            cut.write(QByteArray(4, 0));
+            cut.seek(40);
+            cut.write(QByteArray(4, 0));
+        }
+        if (c.keptCaller) {
+            QFile kept(File("wav/Recorded.caller"));
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+            kept.write(QByteArray(c.keptCaller));
+        }
+        StartSim(QString());
+        StartProgram();
+        ASSERT_EQ(RowCount(), 1) << c.comment;
+        EXPECT_EQ(Field("Comment"), c.comment);
+        EXPECT_EQ(Field("Duration"), "00:05");
+        EXPECT_FALSE(QFile::exists(File("wav/Recorded.wav")));
+        EXPECT_FALSE(QFile::exists(File("wav/Recorded.caller")));
+        EXPECT_EQ(SoxInfo(RowFile(), "-s"), "40000");
+        // The next case on a fresh folder.
+        program.reset();
+        sim.reset();
+        StartupComplete = false;
+        QDir(home.path()).removeRecursively();
+        QDir().mkpath(home.path());
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace qvr;
 
@@ -176,6 +177,62 @@ TEST(RiffWriter, AStreamThatTakesLessRaisesAWriteError)
     writer.SetFormat(PlaybackPcmBlock());
     EXPECT_THROW(writer.Write(std::vector<std::uint8_t>(10, 1)), EACMAudioWriteError);
     EXPECT_EQ(writer.BytesWritten(), 0);
+}
+
+// A stream on a disk that fills up: it takes bytes up to `room`, the write
+// that meets the end takes what fits, the next is refused with the reason;
+// with `seeksFail` no seek succeeds (a buffered file that cannot flush).
+class TFullStream : public QBuffer {
+public:
+    qint64 room = 1 << 30;
+    bool seeksFail = false;
+    bool seek(qint64 pos) override { return !seeksFail && QBuffer::seek(pos); }
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const qint64 fits = std::min(size, room - pos());
+        if (fits <= 0) {
+            setErrorString("No space left on device");
+            return -1;
+        }
+        return QBuffer::writeData(data, fits);
+    }
+};
+
+TEST(RiffWriter, AFullDiskKeepsWhatFitAndSaysWhy)
+{
+    TFullStream stream;
+    stream.room = 44 + 1000;
+    stream.open(QIODevice::ReadWrite);
+    TdeRIFFAudioWriter writer(stream);
+    writer.SetFormat(PlaybackPcmBlock());
+    writer.Write(std::vector<std::uint8_t>(600, 1));
+    try {
+        writer.Write(std::vector<std::uint8_t>(600, 2));
+        ADD_FAILURE() << "a full disk took everything";
+    } catch (const EACMAudioWriteError& e) {
+        EXPECT_TRUE(e.Message().contains("No space left on device")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(writer.BytesWritten(), 1000) << "what reached the disk";
+    writer.UpdateHeader();
+    const TRead r = Read(stream.data());
+    ASSERT_TRUE(r.Error.isEmpty());
+    EXPECT_EQ(r.Audio, QByteArray(600, 1) + QByteArray(400, 2));
+}
+
+TEST(RiffWriter, UpdateHeaderWithAFailedSeekWritesNothing)
+{
+    TFullStream stream;
+    stream.open(QIODevice::ReadWrite);
+    auto writer = std::make_unique<TdeRIFFAudioWriter>(stream);
+    writer->SetFormat(PlaybackPcmBlock());
+    writer->Write(std::vector<std::uint8_t>(300, 1));
+    const QByteArray before = stream.data();
+    stream.seeksFail = true;
+    writer->UpdateHeader();
+    writer.reset();  // destruction updates the header too
+    EXPECT_EQ(stream.data(), before) << "the sizes would have gone into the audio";
 }
 
 TEST(RiffReader, AcceptsAndRefusesAsItsRulesSay)

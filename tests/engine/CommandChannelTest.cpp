@@ -86,16 +86,19 @@ TEST_F(CommandChannel, InitModemSendsTheFixedCommandsAndTheCallerIdCommand)
         bool callerId;
         const char* forCallerId;
         QStringList commands;
+        const char* callerText;  // cleared only when caller ID was enabled
     };
     const QStringList fixed = {"atz", "atE0", "ath0", "ats0=0"};
-    for (const Case& c : {Case{true, "at+vcid=1", fixed + QStringList{"at+vcid=1"}}, Case{true, "none", fixed},
-                          Case{true, "", fixed + QStringList{""}}, Case{false, "at+vcid=1", fixed + QStringList{"at+vcid=0"}}}) {
+    for (const Case& c : {Case{true, "at+vcid=1", fixed + QStringList{"at+vcid=1"}, ""},
+                          Case{true, "none", fixed, "old"}, Case{true, "", fixed + QStringList{""}, ""},
+                          Case{false, "at+vcid=1", fixed + QStringList{"at+vcid=0"}, "old"}}) {
         settings.cbCallerID = c.callerId;
         ModemParams.ForCallerId = c.forCallerId;
         Open();
         modem->CallerText = "old";
         modem->InitModem();
         EXPECT_EQ(sent, c.commands) << c.forCallerId;
+        EXPECT_EQ(modem->CallerText, c.callerText) << c.forCallerId << (c.callerId ? " on" : " off");
         ASSERT_TRUE(modem->ClosePort());
     }
 }

@@ -143,6 +143,70 @@ TEST_F(EngineOnSimulator, ACallRejectedAfterItsRingsIsNeverRecorded)
     EXPECT_EQ(LogLines().back(), "Enabling autoRecord mode");
 }
 
+// Names that hold a reply word ("ok", "connect", "error" in either
+// spelling), with the caller ID before or after the first ring and the
+// name in the number's arrival or in its own: the caller is shown and kept,
+// every ring is counted, and the call counts as answered only once its
+// rings are over.
+TEST_F(EngineOnSimulator, CallerNamesHoldingReplyWordsAreNoReplies)
+{
+    struct Timing {
+        const char* cidAt;
+        const char* cidDelay;  // script time; the simulator runs at a fifth of it
+    };
+    for (const char* name : {"BROOKS", "Cook", "OKAFOR", "CONNECTICUT MUTUAL"}) {
+        for (const Timing t : {Timing{"after-first", "0.4s"}, Timing{"before-first", "1.2s"}}) {
+            for (const bool apart : {false, true}) {
+                const QString label = QStringLiteral("%1, caller ID %2, name %3")
+                                          .arg(name, t.cidAt, apart ? "in its own arrival" : "with the number");
+                home.Ini().WriteInteger("General", "RingTimeOut", 600);
+                Start("demo",
+                      QStringLiteral("wait 0.5s\ncall rings=2 cadence=1.6s number=5551234 name=\"%1\" cid-at=%2 "
+                                     "cid-delay=%3%4 answer=abandoned\nwait 600s\n")
+                          .arg(name, t.cidAt, t.cidDelay, apart ? " name-apart=0.4s" : ""),
+                      {}, 0.2);
+                callerId.hide();
+                callerId.SetNumber("");
+                simLog.clear();
+                const qsizetype logStart = monitor.Lines().size();
+                const auto log = [&] { return monitor.Lines().mid(logStart); };
+                // The line is watched at once: the call begins a tenth of a second after the opening.
+                ASSERT_TRUE(modem->OpenPort(1, false));
+                ASSERT_EQ(modem->SendCommand("at+vcid=1", "Enable caller ID..", "ok"), crOk);
+                modem->EnableAutoRecord();
+                const bool answered = QTest::qWaitFor([&] { return modem->StartRequest; }, 5000);
+                const std::string where = label.toStdString() + "\nlog: " + log().join(" | ").toStdString() +
+                                          "\nsimulator: " + simLog.join(" | ").toStdString();
+                EXPECT_TRUE(answered) << where;
+                EXPECT_EQ(modem->RingCount, 2) << where;
+                EXPECT_EQ(log().count("ring"), 2) << where;
+                EXPECT_TRUE(modem->CallerText.startsWith("5551234")) << where;
+                EXPECT_EQ(callerId.Number(), modem->CallerText) << where;
+                EXPECT_EQ(modem->CallerText.contains(name), !apart) << where;
+                EXPECT_EQ(simLog.filter("caller ID name").size(), apart ? 1 : 0) << where;
+            }
+        }
+    }
+}
+
+TEST_F(EngineOnSimulator, ACallerNamedBrooksIsRejectedAfterTwoRings)
+{
+    settings.seRejectRings.SetValue(2);
+    home.Ini().WriteInteger("General", "RingTimeOut", 700);
+    Start("demo", "wait 2s\ncall rings=4 cadence=1.6s number=5551234 name=BROOKS cid-delay=0.4s answer=abandoned\n"
+                  "wait 600s\n",
+          {}, 0.25);
+    ASSERT_TRUE(modem->OpenPort(1, true));
+    modem->EnableAutoRecord();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LogLines().contains("Calling party hung up"); }, 6000))
+        << LogLines().join(" | ").toStdString();
+    EXPECT_EQ(modem->CallerText, "5551234\r\nNAME = BROOKS");
+    EXPECT_EQ(LogLines().count("Call recording rejected..."), 1);
+    EXPECT_EQ(LogLines().count("ring"), 4);
+    EXPECT_FALSE(modem->StartRequest);
+    EXPECT_FALSE(modem->AutoDisconnectArmed);
+}
+
 TEST_F(EngineOnSimulator, VoiceIsConvertedIntoTheFileCoding)
 {
     Start("demo", {}, "noise:0.5@2s");

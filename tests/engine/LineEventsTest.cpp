@@ -39,6 +39,15 @@ TEST_F(LineEvents, CallerIdTable)
         {"caller-ID error", {"\r\nERRM=NO DATA\r\n"}, true, "NO DATA", 0},
         {"caller ID off", {"\r\nNMBR=5551234\r\n"}, false, nullptr, 0},
         {"ring, then caller ID", {"\r\nRING\r\n", "\r\nDATE=0315\r\nNMBR=O\r\n", "\r\nRING\r\n"}, true, "O", 2},
+        // Reply words in a name are no replies, and a ring in a name is no ring.
+        {"a name holding OK", {"\r\nNMBR=5551234\r\nNAME=BROOKS\r\n", "\r\nRING\r\n"}, true,
+         "5551234\r\nNAME=BROOKS", 1},
+        {"a name holding ok before the first ring", {"\r\nNMBR=5551234\r\n", "\r\nNAME=Cook\r\n", "\r\nRING\r\n"},
+         true, "5551234", 1},
+        {"a name holding RING in its own arrival", {"\r\nRING\r\n", "\r\nNMBR=5551234\r\n",
+         "\r\nNAME=SPRINGER\r\n", "\r\nRING\r\n"}, true, "5551234", 2},
+        {"OK, ERROR and CONNECT lines from an idle modem", {"\r\nOK\r\nERROR\r\nCONNECT\r\n", "\r\nRING\r\n",
+         "\r\nNMBR=5551234\r\n"}, true, "5551234", 1},
     };
     for (const Case& c : cases) {
         callerId.hide();
@@ -98,13 +107,19 @@ TEST_F(LineEvents, TheFirstCallLearnsTheRingTimeOut)
     EXPECT_EQ(next.RingTimeoutMs, 5200);
 }
 
-TEST_F(LineEvents, HalvesOfTheLearnedTimeOutRoundToEven)
+TEST_F(LineEvents, TheLearnedTimeOutIsExactlyThirtyPercentMoreForAnyGap)
 {
-    // 5 ticks: 650 exactly; the product is computed in double, so 1.3 x 500 = 650.
-    modem->HandleRing();
-    for (int i = 0; i < 5; ++i) modem->timer1Timer();
-    modem->HandleRing();
-    EXPECT_EQ(modem->RingTimeoutMs, 650);
+    // 130 ms a tick, always a whole number: no tie can occur, but a product
+    // that drifts below it (1.3 in single precision: 7 ticks give 909.99994)
+    // must not lose a millisecond.
+    for (int ticks = 1; ticks <= 150; ++ticks) {
+        modem->RingTimeoutKnown = false;
+        modem->HandleRing();
+        for (int i = 0; i < ticks; ++i) modem->timer1Timer();
+        modem->HandleRing();
+        EXPECT_EQ(modem->RingTimeoutMs, ticks * 130) << ticks << " ticks";
+        modem->tmRingSpan.stop();
+    }
 }
 
 TEST_F(LineEvents, TwoRingsWithinOneTickMeasureNothing)

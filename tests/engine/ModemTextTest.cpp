@@ -6,16 +6,22 @@ using namespace qvr;
 
 namespace {
 
-TEST(ModemText, ReplyWordsMatchOnlyTheirTwoSpellings)
+TEST(ModemText, ReplyWordsAreWholeLinesInOneOfTheirTwoSpellings)
 {
     struct Case {
         const char* text;
         const char* word;
     };
-    for (const Case& c : {Case{"\r\nOK\r\n", "ok"}, Case{"ok", "ok"}, Case{"\r\nOk\r\n", ""},
-                          Case{"\r\nERROR\r\n", "error"}, Case{"Error", ""}, Case{"OK\r\nERROR", "ok"},
-                          Case{"ERROR then OK", "ok"}, Case{"\r\nCONNECT\r\n", "connect"},
-                          Case{"Connect", ""}, Case{"RING\r\n", ""}, Case{"", ""}}) {
+    for (const Case& c : {Case{"\r\nOK\r\n", "ok"}, Case{"\r\nok\n", "ok"}, Case{"OK\r", "ok"},
+                          Case{"\r\nOk\r\n", ""}, Case{"\r\nERROR\r\n", "error"}, Case{"Error\r\n", ""},
+                          Case{"OK\r\nERROR\r\n", "ok"}, Case{"ERROR\r\nOK\r\n", "ok"},
+                          Case{"\r\nCONNECT\r\n", "connect"}, Case{"Connect\r\n", ""}, Case{"RING\r\n", ""},
+                          Case{"", ""},
+                          // Not yet a line, or a word inside a line: no reply.
+                          Case{"\r\nOK", ""}, Case{"ERROR then OK\r\n", ""}, Case{"OK \r\n", ""},
+                          Case{"\r\nNAME=BROOKS\r\n", ""}, Case{"\r\nNAME=Cook\r\n", ""},
+                          Case{"\r\nNAME=OKAFOR\r\n", ""}, Case{"\r\nNAME=CONNECTICUT MUTUAL\r\n", ""},
+                          Case{"\r\nERRM=ERROR READING\r\n", ""}}) {
         EXPECT_EQ(FindReplyWord(c.text), c.word) << c.text;
     }
 }
@@ -25,7 +31,20 @@ TEST(ModemText, QueryRepliesLoseTheFinalOkAndTheLineEnds)
     EXPECT_EQ(QueryReplyText("\r\n+VSM: 128,\"8-BIT LINEAR\",(7200,8000)\r\n\r\nOK\r\n"),
               "+VSM: 128,\"8-BIT LINEAR\",(7200,8000)");
     EXPECT_EQ(QueryReplyText("\r\n0,1,8\r\n\r\n2\r\nOK\r\n"), "0,1,8\r\n\r\n2") << "inner line breaks stay";
-    EXPECT_EQ(QueryReplyText("book OK"), "bo") << "the first OK, then the first ok";
+    EXPECT_EQ(QueryReplyText("\r\nBOOK OK\r\nok\r\n"), "BOOK OK") << "the OK line, not an OK in the text";
+}
+
+TEST(ModemText, ARingIsALineThatBeginsWithRing)
+{
+    struct Case {
+        const char* text;
+        bool ring;
+    };
+    for (const Case& c : {Case{"\r\nRING\r\n", true}, Case{"ring\r", true}, Case{"\r\nRING A\r\n", true},
+                          Case{"\r\nRING", false}, Case{"\r\nNAME=SPRINGER\r\n", false},
+                          Case{"\r\nNAME=RING\r\n", false}, Case{"\r\nRing\r\n", false}, Case{"", false}}) {
+        EXPECT_EQ(HasRingLine(c.text), c.ring) << c.text;
+    }
 }
 
 TEST(ModemText, CallerValuesRunFromTheEqualsSignToTheEndOfTheText)

@@ -37,14 +37,16 @@ QStringList Query(const QString& path, const QString& sql)
 TEST(LibraryProcess, AFirstStartMakesBothTablesAndATreeOfGeneralAlone)
 {
     QTemporaryDir home;
+    QTemporaryDir runtime;  // the instance channel of this test alone
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QVR_HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
     QProcess qvr;
     qvr.setProcessEnvironment(env);
     qvr.start(QStringLiteral(QVR_BIN_DIR "/qvr"), {});
     ASSERT_TRUE(qvr.waitForStarted());
-    const QString channel = instance::ChannelPath(QDir::cleanPath(home.path()));
+    const QString channel = instance::ChannelPathIn(runtime.path());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             QLocalSocket s;

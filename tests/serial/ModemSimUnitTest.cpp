@@ -325,7 +325,7 @@ TEST(Script, ParsesStatementsAndNamesTheBadLine)
     const TScript s = ParseScript(
         "# demo\n"
         "wait 1.5s\n"
-        "call rings=2 cadence=500ms number=private name=\"Jane Doe\" equals=tight answer=abandoned\n"
+        "call rings=2 cadence=500ms number=private name=\"Jane Doe\" equals=tight answer=abandoned name-apart=200ms\n"
         "send \"\\r\\nRING\\r\\n\"\n"
         "fault split AT+VSM=?@5,9\n"
         "fault clear\n"
@@ -338,6 +338,7 @@ TEST(Script, ParsesStatementsAndNamesTheBadLine)
     EXPECT_EQ(s[1].call.callerId.number, "P");
     EXPECT_EQ(s[1].call.callerId.name, "Jane Doe");
     EXPECT_EQ(s[1].call.spaced, false);
+    EXPECT_EQ(s[1].call.nameApartSec, 0.2);
     EXPECT_FALSE(s[1].call.taken);
     EXPECT_EQ(s[2].bytes, "\r\nRING\r\n");
     EXPECT_EQ(s[3].fault.positions, (QList<int>{5, 9}));

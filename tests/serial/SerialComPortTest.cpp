@@ -77,6 +77,39 @@ TEST_F(SerialComPortTest, OpenAndCloseRaiseTheirEventsBeforeReturning)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sim->Interpreter().State().LineOffHook(); }, 1000));
 }
 
+TEST_F(SerialComPortTest, TheLineSettingsReachTheDevice)
+{
+    StartSim();
+    struct Case {
+        int baud;
+        THWFlowOptions hw;
+        TSWFlowOptions sw;
+        bool hardwareFlow;
+        bool softwareFlow;
+    };
+    const Case cases[] = {{57600, hwfUseRTS | hwfRequireCTS, swfNone, true, false},
+                          {115200, {}, swfBoth, false, true},
+                          {57600, {}, swfNone, false, false}};
+    // Set before the opening, then changed on the open port.
+    port.SetBaud(cases[0].baud);
+    port.SetHWFlowOptions(cases[0].hw);
+    port.SetSWFlowOptions(cases[0].sw);
+    port.SetOpen(true);
+    for (const Case& c : cases) {
+        port.SetHWFlowOptions(c.hw);
+        port.SetSWFlowOptions(c.sw);
+        port.SetBaud(c.baud);
+        const std::optional<TLineSettings> line = sim->LineSettings();
+        ASSERT_TRUE(line.has_value());
+        EXPECT_EQ(line->baud, c.baud);
+        EXPECT_EQ(line->hardwareFlow, c.hardwareFlow) << c.baud;
+        EXPECT_EQ(line->softwareFlow, c.softwareFlow) << c.baud;
+        EXPECT_EQ(line->dataBits, 8);
+        EXPECT_FALSE(line->parity);
+        EXPECT_FALSE(line->twoStopBits);
+    }
+}
+
 TEST_F(SerialComPortTest, ARepliesArrivesByCountNotificationsReadByteByByte)
 {
     StartSim();

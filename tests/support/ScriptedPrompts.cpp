@@ -52,6 +52,7 @@ void TScriptedPrompts::ShowMessage(const QString& text)
 void TScriptedPrompts::ShowError(const QString& text)
 {
     Shown << QStringLiteral("error: ") + text;
+    if (WhileErrorShown) WhileErrorShown(text);
 }
 
 bool TScriptedPrompts::Confirm(const QString& text)

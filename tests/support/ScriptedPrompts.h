@@ -32,6 +32,9 @@ public:
     // Handlers for ExecDialog by the dialog's objectName: they may fill the
     // dialog's controls and return Accepted or Rejected. Default: Rejected.
     std::map<QString, std::function<int(QDialog&)>> DialogHandlers;
+    // Runs while an error box would be open (it may let the event loop run,
+    // as a box the user leaves open does). Default: none.
+    std::function<void(const QString&)> WhileErrorShown;
 
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;

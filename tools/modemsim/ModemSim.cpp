@@ -375,9 +375,18 @@ void TModemSim::SendCallerId()
     const QDateTime now = QDateTime::currentDateTime();
     if (cid.date.isEmpty()) cid.date = now.toString(QStringLiteral("MMdd"));
     if (cid.time.isEmpty()) cid.time = now.toString(QStringLiteral("HHmm"));
-    const QByteArray block = FormatCallerId(cid, call.spaced.value_or(interpreter_.Personality().spacedCallerId));
+    const bool spaced = call.spaced.value_or(interpreter_.Personality().spacedCallerId);
+    TCallerId name;
+    if (call.nameApartSec >= 0 && cid.error.isEmpty()) std::swap(name.name, cid.name);
+    const QByteArray block = FormatCallerId(cid, spaced);
     Log(QStringLiteral("caller ID ") + Printable(block));
     Emit(block);
+    if (name.name.isEmpty()) return;
+    After(call.nameApartSec, [this, name, spaced] {
+        const QByteArray line = FormatCallerId(name, spaced);
+        Log(QStringLiteral("caller ID name ") + Printable(line));
+        Emit(line);
+    });
 }
 
 void TModemSim::CallRingsOver()

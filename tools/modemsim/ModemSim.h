@@ -59,6 +59,7 @@ public:
     // The device goes away: the pseudo-terminal is closed.
     void Vanish();
     bool HasVanished() const { return !pty_.IsOpen(); }
+    std::optional<TLineSettings> LineSettings() const { return pty_.LineSettings(); }
 
 signals:
     void CommandReceived(const QString& line);

@@ -159,6 +159,26 @@ void TPty::Flush()
     writeNotifier_->setEnabled(false);
 }
 
+std::optional<TLineSettings> TPty::LineSettings() const
+{
+    termios tio{};
+    if (fd_ < 0 || tcgetattr(fd_, &tio) != 0) return std::nullopt;
+    static const std::pair<speed_t, int> speeds[] = {{B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+                                                     {B57600, 57600},   {B115200, 115200}, {B230400, 230400},
+                                                     {B460800, 460800}, {B921600, 921600}};
+    TLineSettings s;
+    for (const auto& [code, baud] : speeds) {
+        if (cfgetospeed(&tio) == code) s.baud = baud;
+    }
+    const tcflag_t size = tio.c_cflag & CSIZE;
+    s.dataBits = size == CS8 ? 8 : size == CS7 ? 7 : size == CS6 ? 6 : 5;
+    s.parity = tio.c_cflag & PARENB;
+    s.twoStopBits = tio.c_cflag & CSTOPB;
+    s.hardwareFlow = tio.c_cflag & CRTSCTS;
+    s.softwareFlow = (tio.c_iflag & IXON) && (tio.c_iflag & IXOFF);
+    return s;
+}
+
 void TPty::Close()
 {
     if (fd_ < 0) return;

@@ -8,11 +8,22 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 class QTimer;
 
 namespace qvr::modemsim {
+
+// The line settings of the device as the program set them.
+struct TLineSettings {
+    int baud = 0;  // 0: a speed outside the standard list
+    int dataBits = 0;
+    bool parity = false;
+    bool twoStopBits = false;
+    bool hardwareFlow = false;  // RTS/CTS
+    bool softwareFlow = false;  // XON/XOFF both ways
+};
 
 class TPty : public QObject {
     Q_OBJECT
@@ -31,6 +42,9 @@ public:
     QString PortPath() const { return linkPath_.isEmpty() ? devicePath_ : linkPath_; }
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The settings the program made on the device (both ends of a
+    // pseudo-terminal share them); nothing once the pair is closed.
+    std::optional<TLineSettings> LineSettings() const;
     // A program has the device open.
     bool ClientConnected() const;
 

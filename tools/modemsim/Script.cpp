@@ -63,6 +63,8 @@ TCall ParseCall(const QStringList& args, const QString& baseDir)
             call.cadenceSec = duration();
         } else if (key == QLatin1String("cid-delay")) {
             call.cidDelaySec = duration();
+        } else if (key == QLatin1String("name-apart")) {
+            call.nameApartSec = duration();
         } else if (key == QLatin1String("cid-at")) {
             if (value != QLatin1String("after-first") && value != QLatin1String("before-first")) {
                 throw std::invalid_argument("cid-at is after-first or before-first");

@@ -30,6 +30,7 @@ struct TCall {
     double cadenceSec = 6.0;      // from one RING to the next
     double cidDelaySec = -1;      // after the first ring; < 0: half the cadence
     bool cidBeforeFirstRing = false;
+    double nameApartSec = -1;     // >= 0: the NAME line is written on its own, this long after the block
     bool hasCallerId = false;
     TCallerId callerId;           // empty date and time: the clock when it is sent
     std::optional<bool> spaced;   // unset: as the personality writes it

@@ -65,6 +65,8 @@ SCRIPTS (--script FILE): one statement a line, run in order; # starts a comment.
       equals=spaced|tight   "NMBR = 123" or "NMBR=123" (default: personality)
       cid-at=after-first|before-first   (default after-first)
       cid-delay=DURATION    after the first ring (default half the cadence)
+      name-apart=DURATION   the NAME line in a write of its own, this long after
+                            the rest of the caller ID (default: one write)
       answer=taken|abandoned   taken: the rings stop and the call's voice
                             follows on AT+VRX; abandoned: nothing follows
       voice=PROGRAM         what AT+VRX hears during the call

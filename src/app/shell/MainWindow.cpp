@@ -393,6 +393,13 @@ void TfmQvr::RequestExit()
     close();
 }
 
+void TfmQvr::CloseWithoutAsking()
+{
+    askNothing_ = true;
+    close();
+    askNothing_ = false;
+}
+
 bool TfmQvr::CloseQuery()
 {
     if (Hooks.PlayerPlaying && Hooks.PlayerPlaying() && Hooks.StopAction) Hooks.StopAction();
@@ -402,7 +409,7 @@ bool TfmQvr::CloseQuery()
     }
     if (!Hooks.Receiving || !Hooks.Receiving()) return true;
     // At the end of a session nothing may be asked: keep the call and go.
-    if (SessionEnding || Prompts().Confirm(QStringLiteral("Exit while recording?"))) {
+    if (SessionEnding || askNothing_ || Prompts().Confirm(QStringLiteral("Exit while recording?"))) {
         if (Hooks.StopAction) Hooks.StopAction();
         return true;
     }

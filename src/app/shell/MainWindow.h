@@ -97,6 +97,10 @@ public:
     void OpenHelp();
     // Closes the window for good ("E&xit", tray "Exit", the end of a session).
     void RequestExit();
+    // The close request of another program (the closer): nobody may be there
+    // to answer, so, as at the end of a session, nothing is asked and a
+    // recording is stopped and catalogued. Run-at-log-on still only hides.
+    void CloseWithoutAsking();
     // A close was granted (the program is ending).
     bool CloseGranted() const { return closeGranted_; }
 
@@ -128,6 +132,7 @@ private:
     std::unique_ptr<TIniFile> iniFile_;
     QString argument1_;
     bool closeGranted_ = false;
+    bool askNothing_ = false;
 };
 
 extern TfmQvr* fmQvr;

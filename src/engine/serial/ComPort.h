@@ -55,6 +55,9 @@ public:
     // open port or closing a closed one does nothing.
     void SetOpen(bool open);
     bool IsOpen() const { return open_; }
+    // The device the number maps to is there to be opened (a modem that was
+    // unplugged is not); a port without such a notion says true.
+    virtual bool DevicePresent() const { return true; }
 
     // Input: the bytes waiting, read one at a time.
     int InBuffUsed() const { return int(input_.size() - inputPos_); }

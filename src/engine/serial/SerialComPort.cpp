@@ -3,6 +3,8 @@
 #include "engine/serial/PortMap.h"
 #include "engine/serial/SerialErrors.h"
 
+#include <QFileInfo>
+
 namespace qvr {
 
 TSerialComPort::TSerialComPort(QObject* parent) : TComPort(parent)
@@ -22,6 +24,12 @@ TSerialComPort::~TSerialComPort()
 QString TSerialComPort::DevicePath() const
 {
     return ComPortDevice(ComNumber());
+}
+
+bool TSerialComPort::DevicePresent() const
+{
+    const QString path = DevicePath();
+    return !path.isEmpty() && QFileInfo::exists(path);
 }
 
 bool TSerialComPort::ApplyLineSettings()

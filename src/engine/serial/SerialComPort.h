@@ -16,6 +16,7 @@ public:
 
     // The device the port number maps to (see PortMap.h).
     QString DevicePath() const;
+    bool DevicePresent() const override;
 
 protected:
     void DeviceOpen() override;
