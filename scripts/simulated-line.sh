@@ -26,6 +26,10 @@ sl_init() {
   sl_sim_log="$sl_home/modemsim.log"
   sl_qvr_log="$sl_home/qvr.out"
   sl_wav="$sl_home/wav"
+  # An instance of its own: the Quorvel on the simulated line runs beside
+  # the user's own, and qvrClose here closes this one only.
+  export QVR_RUNTIME_DIR="$sl_home/run"
+  mkdir -p -m 700 "$QVR_RUNTIME_DIR"
   trap sl_cleanup EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM

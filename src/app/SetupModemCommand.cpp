@@ -116,11 +116,11 @@ int RunSetupModem(int argc, char** argv, const TStartOptions& options)
         return smNoModem;
     }
     const QString appDir = instance::ResolveAppDir(options.Home);
-    TInstanceChannel channel(appDir);
-    // A running Quorvel holds the modem and writes the same files.
+    TInstanceChannel channel;
+    // A running Quorvel holds the modem and may write the same files.
     if (!channel.ClaimOrRestoreOther(false)) {
-        Say(stderr, QStringLiteral("qvr: Quorvel is running on %1: close it (qvrClose) before setting the modem up")
-                        .arg(appDir));
+        Say(stderr, QStringLiteral("qvr: Quorvel is running for this user: close it (qvrClose) before setting the "
+                                   "modem up"));
         return smProgramRuns;
     }
     if (!EnterAppDir(appDir)) {

@@ -31,20 +31,27 @@ inline QString ResolveAppDir(const QString& homeOption)
     return QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
 }
 
-// A folder only this user can enter: $XDG_RUNTIME_DIR, else /tmp/quorvel-<uid>.
-// Empty when that folder belongs to someone else.
+// `dir` made if missing, when it is a folder of this user's that nobody else
+// may enter.
+inline bool PrivateDir(const QByteArray& dir)
+{
+    ::mkdir(dir.constData(), 0700);
+    struct stat st {};
+    return ::lstat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// A folder only this user can enter: $QVR_RUNTIME_DIR (an instance of its
+// own, as the demo runs beside the user's Quorvel), else $XDG_RUNTIME_DIR,
+// else /tmp/quorvel-<uid>. Empty when that folder is not private.
 inline QString RuntimeDir()
 {
+    const QByteArray own = qgetenv("QVR_RUNTIME_DIR");
+    if (!own.isEmpty()) return PrivateDir(own) ? QString::fromLocal8Bit(own) : QString();
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty() && QFileInfo(xdg).isDir()) return xdg;
     const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/quorvel-" + QByteArray::number(getuid());
-    ::mkdir(dir.constData(), 0700);
-    struct stat st {};
-    if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 077) != 0) {
-        return QString();
-    }
-    return QString::fromLocal8Bit(dir);
+    return PrivateDir(dir) ? QString::fromLocal8Bit(dir) : QString();
 }
 
 // Socket path of this user's instance in a runtime folder.

@@ -19,6 +19,17 @@ namespace {
 
 class SetupModemProcess : public testing::Test {
 protected:
+    // The user's instance, for this test alone: here and in the programs it starts.
+    SetupModemProcess() : oldRuntime_(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+    }
+    ~SetupModemProcess() override
+    {
+        if (oldRuntime_.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+        else qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+    }
+
     // COM1 to COM8 point into the program folder; `com` at a simulated modem.
     void StartModem(int com, const char* personality)
     {
@@ -60,6 +71,8 @@ protected:
     TIniFile Ini() const { return TIniFile(home_.filePath("qvr.ini")); }
 
     QTemporaryDir home_;
+    QTemporaryDir runtime_;
+    QByteArray oldRuntime_;
     std::unique_ptr<modemsim::TModemSim> sim_;
 };
 
@@ -121,14 +134,14 @@ TEST_F(SetupModemProcess, ABadPortOrARunningQuorvelIsRefusedAtOnce)
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, QStringList({"qvr: --setup-modem takes a port COM1 to COM16, not \"COM17\""}));
 
-    TInstanceChannel running(instance::ResolveAppDir(home_.path()));
+    TInstanceChannel running;
     ASSERT_TRUE(running.ClaimOrRestoreOther());
     bool restored = false;
     QObject::connect(&running, &TInstanceChannel::RestoreRequested, [&] { restored = true; });
     r = Run({"--setup-modem", "COM1"});
     EXPECT_EQ(r.code, 3);
     ASSERT_EQ(r.err.size(), 1);
-    EXPECT_TRUE(r.err[0].startsWith("qvr: Quorvel is running on ")) << r.err[0].toStdString();
+    EXPECT_TRUE(r.err[0].startsWith("qvr: Quorvel is running for this user")) << r.err[0].toStdString();
     EXPECT_FALSE(restored) << "the running one is left as it is";
     EXPECT_FALSE(QFile::exists(home_.filePath("qvr.ini")));
 }
