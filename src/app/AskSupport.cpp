@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -104,7 +103,8 @@ void TfmAskSupport::BtnOkClick()
     bool sent = MAPIMail1.Send();
     if (!sent) {
         // Everything in the text, for a mail program that took no files.
-        const QStringList diagnostics = QueryMemo ? ReportLines(QueryMemo->Lines().join(QLatin1Char('\n'))) : QStringList();
+        const QStringList diagnostics =
+            QueryMemo ? ReportLines(QueryMemo->Lines().join(QLatin1Char('\n'))) : QStringList();
         const QStringList events = fmMonitor ? fmMonitor->Lines() : QStringList();
         MAPIMail1.Body = FallbackReportBody(description, diagnostics, FileLines(AppFile(kSettingsFile)), events);
         if (QueryMemo) QueryMemo->Clear();

@@ -79,7 +79,8 @@ void TfmSettings::LoadSettings()
     LoadStorage();
     LoadFileCompression();
     WebAddress = SeedString(kParams, QStringLiteral("WebAddress"), QStringLiteral("https://www.varnel.example.com/"));
-    SupportAddress = SeedString(kParams, QStringLiteral("SupportAddress"), QStringLiteral("support@varnel.example.com"));
+    SupportAddress =
+        SeedString(kParams, QStringLiteral("SupportAddress"), QStringLiteral("support@varnel.example.com"));
 }
 
 void TfmSettings::LoadMonitor()

@@ -38,7 +38,9 @@ TEST_F(MailOnSimulator, DiagnosticsThenAProblemReportWithItsFiles)
     // The file is what the "Query Modem" window shows: the header, then each
     // command followed by its answer.
     EXPECT_EQ(lines, fmQueryModem->Lines());
-    for (const QString& command : TDiagnostics::Commands()) EXPECT_TRUE(lines.contains(command)) << command.toStdString();
+    for (const QString& command : TDiagnostics::Commands()) {
+        EXPECT_TRUE(lines.contains(command)) << command.toStdString();
+    }
     EXPECT_EQ(lines.count("ERROR") + lines.count("OK"), 40);
     EXPECT_TRUE(fmModem->PortOpen);
     EXPECT_TRUE(fmModem->WatchRings) << "automatic recording is on again";

@@ -35,7 +35,8 @@ QByteArray Read(const QString& path)
 // Sets an environment variable while it lives (unsets it with a null value).
 class TEnv {
 public:
-    TEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    TEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
     {
         if (value.isNull()) qunsetenv(name);
         else qputenv(name, value);
@@ -92,7 +93,8 @@ TEST(MapiMail, EachFailureIsAResultCodeWithItsTextAndCause)
         TMAPIMail mail;
         EXPECT_FALSE(mail.Send()) << c.exit;
         EXPECT_EQ(mail.LastError(), c.code) << c.exit;
-        EXPECT_TRUE(mail.LastErrorMessage().startsWith(QString::fromUtf8(c.message))) << mail.LastErrorMessage().toStdString();
+        EXPECT_TRUE(mail.LastErrorMessage().startsWith(QString::fromUtf8(c.message)))
+            << mail.LastErrorMessage().toStdString();
         EXPECT_EQ(xdgEmail.Calls().size(), 1);
     }
 }
@@ -104,7 +106,8 @@ TEST(MapiMail, WithoutXdgEmailTheMailInterfaceIsNotPresent)
     EXPECT_FALSE(mail.Send());
     EXPECT_EQ(mail.LastError(), TMAPIMail::kNotPresent);
     EXPECT_EQ(mail.LastErrorMessage(),
-              "MAPI Error 1: User cancelled request\nxdg-email was not found: install xdg-utils to send mail from Quorvel.");
+              "MAPI Error 1: User cancelled request\n"
+              "xdg-email was not found: install xdg-utils to send mail from Quorvel.");
 }
 
 TEST(MapiMail, ATextTooLongForTheMailProgramIsNotHandedOver)

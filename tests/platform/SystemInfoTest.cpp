@@ -13,7 +13,8 @@ TEST(SystemInfo, TheFullProductNameComesFromPrettyNameWithItsQuotingRemoved)
         const char* text;
         const char* name;
     } cases[] = {
-        {"NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "Debian GNU/Linux 12 (bookworm)"},
+        {"NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n",
+         "Debian GNU/Linux 12 (bookworm)"},
         {"PRETTY_NAME='Fedora Linux 40 (Workstation Edition)'", "Fedora Linux 40 (Workstation Edition)"},
         {"PRETTY_NAME=Alpine", "Alpine"},
         {"PRETTY_NAME=\"A \\\"quoted\\\" \\\\ \\$name\"", "A \"quoted\" \\ $name"},
@@ -21,7 +22,9 @@ TEST(SystemInfo, TheFullProductNameComesFromPrettyNameWithItsQuotingRemoved)
         {"ID=debian\n", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(ParseOsReleaseName(QString::fromUtf8(c.text)), QString::fromUtf8(c.name)) << c.text;
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseOsReleaseName(QString::fromUtf8(c.text)), QString::fromUtf8(c.name)) << c.text;
+    }
 }
 
 TEST(SystemInfo, TheFirstProcessorsNameAndWholeMegahertz)

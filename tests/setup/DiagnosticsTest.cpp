@@ -148,7 +148,8 @@ TEST_F(DiagnosticsOnSimulator, WithAutomaticRecordingOffItStaysOffAndAnOpenPortI
     const QStringList lines = FileLines();
     EXPECT_EQ(lines.mid(lines.indexOf("ati3"), 3), (QStringList{"ati3", "ERROR", " "}));
     EXPECT_EQ(lines.mid(lines.indexOf("at+VSM=?"), 3),
-              (QStringList{"at+VSM=?", "1,\"UNSIGNED PCM\",8,0,(7200,8000,11025),0,0", "129,\"IMA ADPCM\",4,0,(7200,8000),0,0"}));
+              (QStringList{"at+VSM=?", "1,\"UNSIGNED PCM\",8,0,(7200,8000,11025),0,0",
+                           "129,\"IMA ADPCM\",4,0,(7200,8000),0,0"}));
     EXPECT_EQ(lines.count("ERROR") + lines.count("OK"), 40);
 }
 
