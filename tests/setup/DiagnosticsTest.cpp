@@ -15,14 +15,6 @@ using namespace qvr::test;
 
 namespace {
 
-class TRecordedProgress final : public TDiscoveryProgress {
-public:
-    QStringList Events;
-    void Begin(const QString& caption) override { Events << "begin " + caption; }
-    void SetPosition(int percent) override { Events << QString::number(percent); }
-    void End() override { Events << "end"; }
-};
-
 class DiagnosticsOnSimulator : public SetupOnSimulator {
 protected:
     DiagnosticsOnSimulator() : clock(QDateTime(QDate(2006, 12, 14), QTime(9, 30, 5)))
