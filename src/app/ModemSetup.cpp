@@ -3,6 +3,7 @@
 #include "app/shell/MainWindow.h"
 #include "setup/CapabilityReader.h"
 #include "setup/CodingChoice.h"
+#include "setup/Diagnostics.h"
 #include "setup/ModemDiscovery.h"
 #include "setup/ModemWizard.h"
 #include "setup/NoModemNotice.h"
@@ -28,12 +29,15 @@ TModemSetup::TModemSetup(TfmQvr& window, TfmModem& modem) : window_(window)
     logic_ = std::make_unique<TModemWizard>(modem, *parse_, *discovery_);
     wizard_ = std::make_unique<TSpecModemForm>(*discovery_, *logic_, &window);
     SpecModemForm = wizard_.get();
+    diagnostics_ = std::make_unique<TDiagnostics>(modem, *queryModem_, progress_.get());
+    diagnostics_->Cancelled = discovery_->Cancelled;
     window.Hooks.DeveloperKey = [this](int key) { return DeveloperKey(key); };
 }
 
 TModemSetup::~TModemSetup()
 {
     window_.Hooks.DeveloperKey = nullptr;
+    diagnostics_.reset();
     SpecModemForm = nullptr;
     wizard_.reset();
     logic_.reset();

@@ -1,7 +1,7 @@
 #pragma once
 // The program's modem set-up windows and modules (the "Query Modem" window,
-// the capability parser, discovery with its progress window, the wizard and
-// the no-modem notice), and the developer keys that open them.
+// the capability parser, discovery with its progress window, the wizard,
+// the no-modem notice and diagnostics), and the developer keys that open them.
 
 #include "setup/InstalledModems.h"
 
@@ -9,6 +9,7 @@
 
 namespace qvr {
 
+class TDiagnostics;
 class TfmModem;
 class TfmNoModem;
 class TfmParse;
@@ -25,6 +26,8 @@ public:
     ~TModemSetup();
 
     TSpecModemForm& Wizard() { return *wizard_; }
+    TfmQueryModem& QueryWindow() { return *queryModem_; }
+    TDiagnostics& Diagnostics() { return *diagnostics_; }
 
     // Alt+3 the "Query Modem" window, Alt+4 the codings in it parsed again
     // (and chosen from), Alt+7 the no-modem notice.
@@ -40,6 +43,7 @@ private:
     std::unique_ptr<TModemDiscovery> discovery_;
     std::unique_ptr<TModemWizard> logic_;
     std::unique_ptr<TSpecModemForm> wizard_;
+    std::unique_ptr<TDiagnostics> diagnostics_;
 };
 
 }  // namespace qvr

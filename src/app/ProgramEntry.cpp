@@ -1,7 +1,9 @@
 #include "app/ProgramEntry.h"
 
+#include "app/AskSupport.h"
 #include "app/CallerIdWindow.h"
 #include "app/LibraryWiring.h"
+#include "app/MailActions.h"
 #include "app/ModemActions.h"
 #include "app/ModemSetup.h"
 #include "app/QvrApplication.h"
@@ -21,6 +23,7 @@
 #include "platform/Prompts.h"
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
+#include "setup/QueryModemWindow.h"
 
 #include <QFrame>
 #include <QTimer>
@@ -43,6 +46,8 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     panel.setColor(QPalette::Window, ColorFromNumber(fmSettings->Shape3));
     mainWindow_->Panel3->setPalette(panel);
     mainWindow_->Panel3->setAutoFillBackground(true);
+    askSupport_ = std::make_unique<TfmAskSupport>(mainWindow_.get());
+    fmAskSupport = askSupport_.get();
     monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")));
     fmMonitor = monitor_.get();
     moveToForm_ = std::make_unique<TMoveToForm>(mainWindow_.get());
@@ -51,6 +56,8 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     fmModem = modem_.get();
     modemSetup_ = std::make_unique<TModemSetup>(*mainWindow_, *modem_);
     modemActions_ = std::make_unique<TModemActions>(*mainWindow_, *modem_);
+    mailActions_ = std::make_unique<TMailActions>(*mainWindow_, *library_, modemSetup_->Diagnostics(),
+                                                  modemSetup_->QueryWindow(), *askSupport_);
     mainWindow_->Hooks.Receiving = [] { return fmModem && fmModem->Receiving; };
     recordingControl_ = std::make_unique<TRecordingControl>(*mainWindow_, *modem_);
     initQvr_ = std::make_unique<TfmInitQVR>(*mainWindow_, *modem_,
@@ -81,6 +88,7 @@ TProgram::~TProgram()
     initQvr_.reset();
     recordingControl_.reset();
     mainWindow_->Hooks.Receiving = nullptr;
+    mailActions_.reset();
     modemActions_.reset();
     modemSetup_.reset();
     fmModem = nullptr;
@@ -88,6 +96,8 @@ TProgram::~TProgram()
     MoveToForm = nullptr;
     moveToForm_.reset();
     monitor_.reset();
+    fmAskSupport = nullptr;
+    askSupport_.reset();
     settings_.reset();
     libraryWiring_.reset();
     library_.reset();

@@ -6,8 +6,10 @@
 
 namespace qvr {
 
+class TfmAskSupport;
 class TfmCallerID;
 class TLibraryWiring;
+class TMailActions;
 class TfmModem;
 class TfmMonitor;
 class TModemActions;
@@ -41,11 +43,13 @@ private:
     std::unique_ptr<TRecordingsLibrary> library_;  // opens with the main window
     std::unique_ptr<TLibraryWiring> libraryWiring_;
     std::unique_ptr<TfmSettings> settings_;
+    std::unique_ptr<TfmAskSupport> askSupport_;
     std::unique_ptr<TfmMonitor> monitor_;
     std::unique_ptr<TMoveToForm> moveToForm_;
     std::unique_ptr<TfmModem> modem_;
     std::unique_ptr<TModemSetup> modemSetup_;
     std::unique_ptr<TModemActions> modemActions_;
+    std::unique_ptr<TMailActions> mailActions_;
     std::unique_ptr<TRecordingControl> recordingControl_;
     std::unique_ptr<TfmInitQVR> initQvr_;
     std::unique_ptr<TfmCallerID> callerId_;

@@ -78,6 +78,9 @@ void TfmSettings::LoadSettings()
     LoadModemLists();
     LoadStorage();
     LoadFileCompression();
+    WebAddress = SeedString(kParams, QStringLiteral("WebAddress"), QStringLiteral("https://www.varnel.example.com/"));
+    SupportAddress =
+        SeedString(kParams, QStringLiteral("SupportAddress"), QStringLiteral("support@varnel.example.com"));
 }
 
 void TfmSettings::LoadMonitor()

@@ -54,6 +54,10 @@ public:
     TRangeValue seRejectRings{2, 20, 6};
     // Page "Storage": the storage folder, ending in "/".
     QString edWavdir;
+    // The maker's web site (under mailed recordings) and the address of
+    // problem reports: Params/"WebAddress", "SupportAddress".
+    QString WebAddress;
+    QString SupportAddress;
 
     // The recording file format is RecordConvert's output format; its input
     // is always the default block. defFormat only holds the default file

@@ -2,6 +2,7 @@
 // keeps its texts inside their controls. ctest runs it at 100 %, 125 % and
 // 150 %; the pictures go to <build>/test-artefacts/window-fit/.
 
+#include "app/AskSupport.h"
 #include "app/CallerIdWindow.h"
 #include "app/shell/AboutBox.h"
 #include "audio/acm/FormatChooser.h"
@@ -16,6 +17,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -99,6 +101,9 @@ TEST_F(WindowFit, TheDialogs)
     TfmMonitor monitor(home_.File("Events.log"));
     monitor.Log(QStringLiteral("-- Recording started"));
     Check(&monitor, QStringLiteral("log"));
+    TfmAskSupport askSupport;
+    askSupport.Memo1->setPlainText(QStringLiteral("The modem hangs up after two rings."));
+    Check(&askSupport, QStringLiteral("report-a-problem"));
 }
 
 }  // namespace

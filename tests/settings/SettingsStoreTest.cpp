@@ -28,7 +28,7 @@ TEST(SettingsStore, AFirstStartSeedsEveryKeyWithItsDefault)
     TIniFile& ini = home.Ini();
     EXPECT_EQ(Keys(ini, "Monitor"), (QStringList{"BackColor", "PlayTrace", "Points", "RecordTrace", "TraceColor"}));
     EXPECT_EQ(Keys(ini, "Params"), (QStringList{"AutoRecord", "CallerID", "DiscTime", "RejectCall", "RejectRings",
-                                                "StartUp", "Timeout", "wavDir"}));
+                                                "StartUp", "SupportAddress", "Timeout", "WebAddress", "wavDir"}));
     EXPECT_EQ(Keys(ini, "Fonts"), (QStringList{"FontColor", "FontName", "FontSize"}));
     EXPECT_FALSE(ini.SectionExists("Modem")) << "baudrate and flow control are never seeded";
     const char* expected[][3] = {{"Monitor", "PlayTrace", "1"},  {"Monitor", "RecordTrace", "1"},
@@ -37,6 +37,8 @@ TEST(SettingsStore, AFirstStartSeedsEveryKeyWithItsDefault)
                                  {"Params", "DiscTime", "10"},   {"Params", "RejectCall", "1"},
                                  {"Params", "RejectRings", "6"}, {"Params", "Timeout", "4"},
                                  {"Params", "StartUp", "0"},     {"Params", "CallerID", "1"},
+                                 {"Params", "WebAddress", "https://www.varnel.example.com/"},
+                                 {"Params", "SupportAddress", "support@varnel.example.com"},
                                  {"Fonts", "FontSize", "8"},     {"Fonts", "FontColor", "-2147483640"}};
     for (const auto& e : expected) EXPECT_EQ(ini.ReadString(e[0], e[1], "?"), e[2]) << e[0] << "/" << e[1];
     EXPECT_EQ(ini.ReadString("Params", "wavDir", ""), AppDir + "/wav/");

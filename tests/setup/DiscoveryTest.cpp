@@ -10,14 +10,6 @@ using namespace qvr::test;
 
 namespace {
 
-class TRecordedProgress final : public TDiscoveryProgress {
-public:
-    QStringList Events;
-    void Begin(const QString& caption) override { Events << "begin " + caption; }
-    void SetPosition(int percent) override { Events << QString::number(percent); }
-    void End() override { Events << "end"; }
-};
-
 TEST_F(SetupOnSimulator, TheInstalledListIsTakenAsItIsAndNoPortIsOpened)
 {
     auto probe = std::make_unique<TMemoryComPort>();

@@ -32,6 +32,15 @@ public:
     std::vector<TInstalledModem> Modems() const override { return List; }
 };
 
+// The progress window's calls, one line each.
+class TRecordedProgress final : public TDiscoveryProgress {
+public:
+    QStringList Events;
+    void Begin(const QString& caption) override { Events << "begin " + caption; }
+    void SetPosition(int percent) override { Events << QString::number(percent); }
+    void End() override { Events << "end"; }
+};
+
 class SetupOnSimulator : public testing::Test {
 protected:
     SetupOnSimulator() : monitor(home.File("Events.log"))

@@ -1,0 +1,89 @@
+#include "app/MailActions.h"
+
+#include "app/AskSupport.h"
+#include "app/shell/MainWindow.h"
+#include "library/RecordingsLibrary.h"
+#include "library/list/RecordingList.h"
+#include "log/Monitor.h"
+#include "platform/Prompts.h"
+#include "profile/ProgramState.h"
+#include "settings/SettingsStore.h"
+#include "setup/Diagnostics.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QToolButton>
+
+namespace qvr {
+
+QString RecordingMailBody(const QString& webAddress)
+{
+    return QStringLiteral("Hello,\n\n\nRecorded with Quorvel\n") + webAddress + QLatin1Char('\n');
+}
+
+TMailActions::TMailActions(TfmQvr& window, TRecordingsLibrary& library, TDiagnostics& diagnostics,
+                           TQueryMemo& queryMemo, TfmAskSupport& askSupport)
+    : QObject(&window), window_(window), library_(library), diagnostics_(diagnostics), askSupport_(askSupport)
+{
+    TMainActions& a = window_.Actions;
+    TfmQvr::MarkImplemented({a.EmailWav1, window_.tbEmail, a.Diagnostics, a.ReportProblem1});
+    connect(a.EmailWav1, &QAction::triggered, this, &TMailActions::acEmailExecute);
+    connect(a.Diagnostics, &QAction::triggered, this, &TMailActions::DiagnosticsClick);
+    connect(a.ReportProblem1, &QAction::triggered, this, &TMailActions::ReportProblemClick);
+    a.Diagnostics->setEnabled(true);
+    a.ReportProblem1->setEnabled(true);
+    // Enabled exactly when the folder has recordings.
+    TRecordingList& list = library_.List();
+    list.RowActions.push_back(a.EmailWav1);
+    list.UpdateActions();
+
+    askSupport_.RunDiagnostics = [this] { diagnostics_.RunDiagnostics(); };
+    askSupport_.QueryMemo = &queryMemo;
+}
+
+TMailActions::~TMailActions()
+{
+    askSupport_.RunDiagnostics = nullptr;
+    askSupport_.QueryMemo = nullptr;
+}
+
+void TMailActions::acEmailExecute()
+{
+    if (!window_.Actions.EmailWav1->isEnabled()) return;
+    MAPIMail1.Attachments.clear();
+    // The subject and the recipients are the user's to fill in.
+    MAPIMail1.Body = RecordingMailBody(fmSettings->WebAddress);
+    QDir::setCurrent(AppDir);
+    TCatalogue& catalogue = library_.Catalogue();
+    TCatalogueTable& table = catalogue.Recordings();
+    try {
+        // A mark no longer in this folder, or a file deleted by hand, is left out.
+        for (const QString& id : library_.List().IdsForCopyOrEmail()) {
+            if (!table.Locate(QStringLiteral("Id"), id)) continue;
+            const QString file = catalogue.PrepareRecordingFile();
+            if (QFile::exists(file)) MAPIMail1.Attachments << file;
+        }
+    } catch (const std::exception& e) {
+        Prompts().ShowError(QString::fromStdString(e.what()));
+        return;
+    }
+    catalogue.SelectedIds.Clear();
+    // Where mail cannot be handed over, the user hears why: a hand-off never
+    // fails by the user's own choice.
+    if (!MAPIMail1.Send()) Prompts().ShowError(MAPIMail1.LastErrorMessage());
+    QDir::setCurrent(AppDir);
+}
+
+void TMailActions::DiagnosticsClick()
+{
+    Log(QStringLiteral("-- Options -> Diagnostics clicked"));
+    diagnostics_.RunDiagnostics();
+}
+
+void TMailActions::ReportProblemClick()
+{
+    Prompts().ExecDialog(askSupport_);
+}
+
+}  // namespace qvr

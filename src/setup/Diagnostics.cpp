@@ -1,0 +1,92 @@
+#include "setup/Diagnostics.h"
+
+#include "engine/ModemEngine.h"
+#include "library/catalogue/UserFormats.h"
+#include "log/Monitor.h"
+#include "platform/Clock.h"
+#include "platform/Prompts.h"
+#include "profile/ProgramState.h"
+#include "settings/SettingsStore.h"
+#include "setup/ModemDiscovery.h"
+#include "setup/QueryMemo.h"
+
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace qvr {
+
+TDiagnostics::TDiagnostics(TfmModem& modem, TQueryMemo& memo, TDiscoveryProgress* progress)
+    : modem_(modem), memo_(memo), progress_(progress)
+{
+}
+
+const QStringList& TDiagnostics::Commands()
+{
+    static const QStringList commands{
+        "ate0",     "ati0",     "ati1",     "ati2",     "ati3",     "ati4",        "ati5",        "ati6",
+        "ati7",     "ati8",     "ati9",     "ati10",    "at+fclass=8", "at+fclass=?", "at+VNH=?", "at+FMI?",
+        "at+FMM?",  "at+FMR?",  "at+GMI?",  "at+GMM?",  "at+GMR?",  "at+FLO=?",    "at+VIP=?",    "at+VTS=?",
+        "at+VXT=?", "at+VGR=?", "at+VGT=?", "at+VIT=?", "at+VLS=?", "at+VRA=?",    "at+VRN=?",    "at+VSD=?",
+        "at+VSM=?", "at+VTD=?", "at+VDR=?", "at+VDT=?", "at+VEM=?", "at+VBT=?",    "at+VPP=?",    "at+VPR=?"};
+    return commands;
+}
+
+bool TDiagnostics::RunDiagnostics()
+{
+    Log(QStringLiteral("Diagnostics"));
+    // The queries would go to a modem sending voice, and end the recording.
+    if (modem_.Receiving) {
+        Prompts().ShowError(QStringLiteral("Diagnostics cannot run while a call is being recorded"));
+        return false;
+    }
+    if (!modem_.PortOpen && !modem_.OpenPort(ModemParams.Port, true)) {
+        Prompts().ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
+        return false;
+    }
+
+    memo_.Clear();
+    const QDateTime now = Clock().Now();
+    const TProcessorInfo processor = Processor();
+    memo_.Append(FormatShortDate(now.date()));
+    memo_.Append(FormatTime(now.time()));
+    memo_.Append(SystemName());
+    memo_.Append(processor.Name + QLatin1Char(' ') + QString::number(processor.Mhz) + QStringLiteral("Mhz"));
+    memo_.Append(QStringLiteral(" "));
+
+    if (progress_) progress_->Begin(QStringLiteral("Progress..."));
+    if (fmSettings->cbAutoMode) modem_.DisableAutoRecord();
+    const QStringList& commands = Commands();
+    bool cancelled = false;
+    for (qsizetype k = 0; k < commands.size(); ++k) {
+        if (Cancelled && Cancelled()) {
+            cancelled = true;
+            break;
+        }
+        if (progress_) progress_->SetPosition(static_cast<int>(std::nearbyint((k + 1) * 100.0 / commands.size())));
+        memo_.Append(commands[k]);
+        QString reply;
+        // A refused or unanswered query is noted and the run goes on.
+        if (modem_.QueryModem(commands[k], reply) != crOk) {
+            memo_.Append(QStringLiteral("ERROR"));
+        } else {
+            if (!reply.isEmpty()) memo_.Append(reply);
+            memo_.Append(QStringLiteral("OK"));
+        }
+        memo_.Append(QStringLiteral(" "));
+    }
+    if (progress_) progress_->End();
+    if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
+    if (cancelled) return false;
+
+    QByteArray data;
+    for (const QString& line : memo_.Lines()) data += line.toUtf8() + "\r\n";
+    QSaveFile file(AppFile(QLatin1String(kFileName)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        Prompts().ShowError(QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qvr
