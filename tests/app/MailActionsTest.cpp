@@ -165,7 +165,8 @@ TEST_F(MailActionsTest, DiagnosticsIsLoggedAndRunsReportAProblemShowsTheDialog)
     port_->SetOpenResult(TMemoryComPort::TOpenResult::BadId);
     ModemParams.Port = 7;
     Actions().Diagnostics->trigger();
-    EXPECT_EQ(monitor_.Lines().mid(1), (QStringList{"-- Options -> Diagnostics clicked", "Diagnostics"}));
+    EXPECT_EQ(monitor_.Lines().mid(1), (QStringList{"-- Options -> Diagnostics clicked", "Diagnostics",
+                                                    "Com port 7 not opened: COM7 does not exist"}));
     EXPECT_EQ(prompts_.Messages(), QStringList{"Error during opening com port 7"});
     Actions().ReportProblem1->trigger();
     EXPECT_EQ(prompts_.Shown.back(), "dialog: fmAskSupport");
