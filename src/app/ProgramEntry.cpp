@@ -17,6 +17,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceIdentity.h"
 #include "platform/Prompts.h"
+#include "platform/TerminationSignals.h"
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 
@@ -41,6 +42,7 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     mainWindow_->Panel3->setAutoFillBackground(true);
     monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")));
     fmMonitor = monitor_.get();
+    for (const QString& line : library_->Opened().LogLines) Log(line);
     moveToForm_ = std::make_unique<TMoveToForm>(mainWindow_.get());
     MoveToForm = moveToForm_.get();
     modem_ = std::make_unique<TfmModem>();
@@ -95,6 +97,9 @@ int RunQvr(int argc, char** argv)
 
     TInstanceChannel channel(appDir);
     if (!channel.ClaimOrRestoreOther()) return 0;
+    // Taken over before anything is created: a stop asked for during start-up
+    // is handled once the message loop runs.
+    TTerminationSignals termination;
 
     std::unique_ptr<TProgram> program;
     try {
@@ -106,6 +111,10 @@ int RunQvr(int argc, char** argv)
     TfmQvr& window = program->MainWindow();
     QObject::connect(&channel, &TInstanceChannel::RestoreRequested, &window, &TfmQvr::ShowFromTray);
     QObject::connect(&channel, &TInstanceChannel::CloseRequested, &window, &QWidget::close);
+    QObject::connect(&termination, &TTerminationSignals::Received, &window, [&window](int number) {
+        Log(QStringLiteral("Stop requested by signal %1").arg(number));
+        window.EndSession();
+    });
 
     // The rest of start-up asks questions and waits for the modem: it runs
     // inside the message loop, so a close granted meanwhile (the closer,

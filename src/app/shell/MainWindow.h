@@ -96,6 +96,9 @@ public:
     void OpenHelp();
     // Closes the window for good ("E&xit", tray "Exit", the end of a session).
     void RequestExit();
+    // The session ends (or the program is told to stop): close without
+    // asking anything, a call being recorded is stopped and catalogued.
+    void EndSession();
     // A close was granted (the program is ending).
     bool CloseGranted() const { return closeGranted_; }
 

@@ -21,11 +21,34 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// SQLite's primary result codes that mean the file itself is damaged.
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+bool IsDamage(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;  // extended codes carry it in the low byte
+    return ok && (code == kSqliteCorrupt || code == kSqliteNotADatabase);
+}
+
+[[noreturn]] void Raise(const QSqlError& error, const QString& text)
+{
+    if (IsDamage(error)) throw ECatalogueDamaged(text.toStdString());
+    throw ECatalogueError(text.toStdString());
+}
+
 // Table and field names come from the program's own schemas, never from
 // outside; values always travel as bound parameters.
 QString Quoted(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString ColumnDefinition(const TFieldDef& f, const QString& name)
+{
+    return f.Type == TFieldType::Integer ? Quoted(name) + QStringLiteral(" INTEGER")
+                                         : Quoted(name) + QStringLiteral(" VARCHAR(%1)").arg(f.Width);
 }
 
 }  // namespace
@@ -58,9 +81,8 @@ int TCatalogueTable::FieldIndex(const QString& name) const
 void TCatalogueTable::Exec(QSqlQuery& query, const char* what)
 {
     if (query.exec()) return;
-    throw ECatalogueError(QStringLiteral("%1: %2 failed: %3")
-                              .arg(QFileInfo(fileName_).fileName(), QLatin1String(what), query.lastError().text())
-                              .toStdString());
+    Raise(query.lastError(), QStringLiteral("%1: %2 failed: %3")
+                                 .arg(QFileInfo(fileName_).fileName(), QLatin1String(what), query.lastError().text()));
 }
 
 void TCatalogueTable::ExecText(const QString& sql, const char* what)
@@ -74,37 +96,69 @@ void TCatalogueTable::Connect()
 {
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db_.setDatabaseName(fileName_);
-    if (!db_.open()) {
-        throw ECatalogueError(
-            QStringLiteral("%1: %2").arg(QFileInfo(fileName_).fileName(), db_.lastError().text()).toStdString());
-    }
+    if (!db_.open()) Raise(db_.lastError(), db_.lastError().text());
+}
+
+void TCatalogueTable::UseWriteAheadLog()
+{
     // A write-ahead log commits with one flush to disk; FULL makes each
     // commit durable, not only safe from a crash of the program.
     QSqlQuery mode(db_);
-    if (!mode.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !mode.next() ||
-        mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-        throw ECatalogueError(mode.lastError().text().toStdString());
-    }
+    if (!mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) Raise(mode.lastError(), mode.lastError().text());
+    if (!mode.next() || mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        throw ECatalogueError("the file can not be written");
     ExecText(QStringLiteral("PRAGMA synchronous=FULL"), "setting up");
+}
+
+void TCatalogueTable::CheckSchemaAndPages()
+{
+    QSqlQuery info(db_);
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Quoted(schema_.Table))))
+        Raise(info.lastError(), info.lastError().text());
+    QStringList columns;
+    while (info.next()) columns << info.value(1).toString();
+    for (const TFieldDef& f : schema_.Fields) {
+        if (!f.Added && !columns.contains(f.Name, Qt::CaseInsensitive))
+            throw ECatalogueDamaged(QStringLiteral("no field %1 in table %2").arg(f.Name, schema_.Table).toStdString());
+    }
+    // Damage inside the file (a broken index page) would otherwise show only
+    // when a recording is entered, with the call on the line.
+    QSqlQuery check(db_);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check(1)"))) Raise(check.lastError(), check.lastError().text());
+    const QString verdict = check.next() ? check.value(0).toString() : QString();
+    if (check.lastError().isValid()) Raise(check.lastError(), check.lastError().text());
+    if (verdict != QLatin1String("ok")) throw ECatalogueDamaged(("the file is damaged: " + verdict).toStdString());
+}
+
+void TCatalogueTable::AddMissingFields()
+{
+    QSqlQuery info(db_);
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Quoted(schema_.Table))))
+        Raise(info.lastError(), info.lastError().text());
+    QStringList columns;
+    while (info.next()) columns << info.value(1).toString();
+    for (const TFieldDef& f : schema_.Fields) {
+        if (columns.contains(f.Name, Qt::CaseInsensitive)) continue;
+        ExecText(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(Quoted(schema_.Table), ColumnDefinition(f, f.Name)),
+                 "adding a field");
+    }
 }
 
 bool TCatalogueTable::Open()
 {
     Close();
     openError_.clear();
+    openFailure_ = TOpenFailure::None;
     try {
-        if (!QFileInfo(fileName_).isFile()) throw ECatalogueError("the file does not exist");
+        const QFileInfo info(fileName_);
+        if (!info.exists()) throw ECatalogueError("the file does not exist");
+        if (!info.isFile()) throw ECatalogueDamaged("it is not a file");
+        if (!info.isReadable() || !info.isWritable()) throw ECatalogueError("permission denied");
         Connect();
-        QSqlQuery info(db_);
-        if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Quoted(schema_.Table))))
-            throw ECatalogueError(info.lastError().text().toStdString());
-        QStringList columns;
-        while (info.next()) columns << info.value(1).toString();
-        for (const TFieldDef& f : schema_.Fields) {
-            if (!columns.contains(f.Name, Qt::CaseInsensitive))
-                throw ECatalogueError(
-                    QStringLiteral("no field %1 in table %2").arg(f.Name, schema_.Table).toStdString());
-        }
+        // Checked before anything is written, so a damaged file stays as it was.
+        CheckSchemaAndPages();
+        UseWriteAheadLog();
+        AddMissingFields();
         // Older files of ours may lack the look-up indexes; they are no part
         // of the rows, only of finding them fast.
         for (const QString& field : {schema_.KeyField, schema_.RangeField}) {
@@ -119,9 +173,44 @@ bool TCatalogueTable::Open()
         return true;
     } catch (const std::exception& e) {
         openError_ = QString::fromStdString(e.what());
+        openFailure_ = dynamic_cast<const ECatalogueDamaged*>(&e) ? TOpenFailure::Damaged : TOpenFailure::Unavailable;
         Close();
         return false;
     }
+}
+
+int TCatalogueTable::CopyRowsFrom(const QString& file)
+{
+    CheckBrowseMode();
+    const QString connection = connection_ + QStringLiteral("-copy");
+    int copied = 0;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        other.setDatabaseName(file);
+        other.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (other.open()) {
+            QStringList names;
+            for (const TFieldDef& f : schema_.Fields) names << Quoted(f.Name);
+            QSqlQuery rows(other);
+            rows.setForwardOnly(true);
+            // The table itself, not an index that may be what is broken.
+            if (rows.exec(QStringLiteral("SELECT %1 FROM %2 NOT INDEXED ORDER BY rowid")
+                              .arg(names.join(QStringLiteral(", ")), Quoted(schema_.Table)))) {
+                TControlsDisabled quiet(*this);
+                TCatalogueBatch batch(*this);
+                while (rows.next()) {
+                    Append();
+                    for (int i = 0; i < static_cast<int>(schema_.Fields.size()); ++i)
+                        buffer_[i] = Fitted(i, rows.value(i));
+                    Post();
+                    ++copied;
+                }
+                batch.Commit();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return copied;
 }
 
 void TCatalogueTable::Create()
@@ -131,12 +220,11 @@ void TCatalogueTable::Create()
         throw ECatalogueError(QStringLiteral("%1 exists already").arg(QFileInfo(fileName_).fileName()).toStdString());
     }
     Connect();
+    UseWriteAheadLog();
     QStringList defs;
     for (const QString& name : schema_.CreationOrder) {
         const int i = FieldIndex(name);
-        const TFieldDef& f = schema_.Fields.at(i);
-        defs << (f.Type == TFieldType::Integer ? Quoted(name) + QStringLiteral(" INTEGER")
-                                               : Quoted(name) + QStringLiteral(" VARCHAR(%1)").arg(f.Width));
+        defs << ColumnDefinition(schema_.Fields.at(i), name);
     }
     ExecText(QStringLiteral("BEGIN IMMEDIATE"), "creating");
     ExecText(QStringLiteral("CREATE TABLE %1 (%2)").arg(Quoted(schema_.Table), defs.join(QStringLiteral(", "))),
@@ -545,6 +633,81 @@ QString TCatalogueTable::NewKey()
         const QString key = MakeUniqueId(Clock().Now(), counter++);
         if (!KeyExists(key)) return key;
     }
+}
+
+QStringList TCatalogueTable::DistinctValues(const QString& field)
+{
+    CheckBrowseMode();
+    const int f = FieldIndex(field);
+    if (f < 0) throw ECatalogueError(QStringLiteral("Field '%1' not found").arg(field).toStdString());
+    const QString name = Quoted(schema_.Fields[f].Name);
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(name, Quoted(schema_.Table)));
+    Exec(q, "reading");
+    QStringList values;
+    while (q.next()) values << q.value(0).toString();
+    return values;
+}
+
+bool TCatalogueTable::AnyEmpty(const QString& field)
+{
+    CheckBrowseMode();
+    const int f = FieldIndex(field);
+    if (f < 0) throw ECatalogueError(QStringLiteral("Field '%1' not found").arg(field).toStdString());
+    const QString name = Quoted(schema_.Fields[f].Name);
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL OR %2 = '' LIMIT 1").arg(Quoted(schema_.Table), name));
+    Exec(q, "reading");
+    return q.next();
+}
+
+void TCatalogueTable::ReplaceValues(const QString& field, const QString& from, const QString& to)
+{
+    CheckBrowseMode();
+    const int f = FieldIndex(field);
+    if (f < 0) throw ECatalogueError(QStringLiteral("Field '%1' not found").arg(field).toStdString());
+    const QString name = Quoted(schema_.Fields[f].Name);
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(Quoted(schema_.Table), name));
+    q.addBindValue(Fitted(f, to));
+    q.addBindValue(Fitted(f, from));
+    Exec(q, "changing rows");
+    Refresh();
+}
+
+std::vector<std::pair<qint64, QVector<QVariant>>> TCatalogueTable::AllRows()
+{
+    CheckBrowseMode();
+    QStringList names;
+    for (const TFieldDef& f : schema_.Fields) names << Quoted(f.Name);
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                  .arg(names.join(QStringLiteral(", ")), Quoted(schema_.Table)));
+    Exec(q, "reading");
+    std::vector<std::pair<qint64, QVector<QVariant>>> rows;
+    const int n = static_cast<int>(schema_.Fields.size());
+    while (q.next()) {
+        QVector<QVariant> values(n);
+        for (int i = 0; i < n; ++i) values[i] = Fitted(i, q.value(i + 1));
+        rows.emplace_back(q.value(0).toLongLong(), std::move(values));
+    }
+    return rows;
+}
+
+void TCatalogueTable::SetValueOfRow(qint64 rowId, const QString& field, const QVariant& value)
+{
+    CheckBrowseMode();
+    const int f = FieldIndex(field);
+    if (f < 0) throw ECatalogueError(QStringLiteral("Field '%1' not found").arg(field).toStdString());
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                  .arg(Quoted(schema_.Table), Quoted(schema_.Fields[f].Name)));
+    q.addBindValue(Fitted(f, value));
+    q.addBindValue(rowId);
+    Exec(q, "changing a row");
+    if (batchDepth_ == 0) Refresh();
 }
 
 void TCatalogueTable::BeginBatch()
