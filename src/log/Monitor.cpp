@@ -26,8 +26,8 @@ QString VisibleLogLine(const QString& line)
         if (u == '\r') out += QLatin1String("\\r");
         else if (u == '\n') out += QLatin1String("\\n");
         else if (u == '\t') out += QLatin1String("\\t");
-        else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-        else if (u == 0x2028 || u == 0x2029) out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else if (u == 0x2028 || u == 0x2029) out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
         else out += c;
     }
     return out;

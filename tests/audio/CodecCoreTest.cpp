@@ -294,11 +294,17 @@ bool PlainLanes(const std::int32_t* rows, int rowCount, int warm, int lanes, std
     return true;
 }
 
+void PrintTo(const TKernelCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
 class ImaKernel : public testing::TestWithParam<TKernelCase> {
 protected:
     void SetUp() override
     {
-        if (!ima::ImaKernelAvailable(GetParam().Kernel)) GTEST_SKIP() << "this processor cannot run " << GetParam().Name;
+        if (!ima::ImaKernelAvailable(GetParam().Kernel))
+            GTEST_SKIP() << "this processor cannot run " << GetParam().Name;
     }
     void TearDown() override { ima::ForceImaKernel(ima::TImaKernelChoice::Fastest); }
 };
@@ -346,10 +352,11 @@ TEST_P(ImaKernel, TheBlockEncoderRunsItAndCodesAsThePlainKernel)
     }
 }
 
+using ima::TImaKernelChoice;
 INSTANTIATE_TEST_SUITE_P(Kernels, ImaKernel,
-                         testing::Values(TKernelCase{"the plain kernel", ima::TImaKernelChoice::Plain, &PlainLanes},
-                                         TKernelCase{"AVX2", ima::TImaKernelChoice::Avx2, &ima::EncodeLanesAvx2},
-                                         TKernelCase{"AVX-512", ima::TImaKernelChoice::Avx512, &ima::EncodeLanesAvx512}),
+                         testing::Values(TKernelCase{"the plain kernel", TImaKernelChoice::Plain, &PlainLanes},
+                                         TKernelCase{"AVX2", TImaKernelChoice::Avx2, &ima::EncodeLanesAvx2},
+                                         TKernelCase{"AVX-512", TImaKernelChoice::Avx512, &ima::EncodeLanesAvx512}),
                          [](const testing::TestParamInfo<TKernelCase>& i) {
                              return std::string(i.param.Kernel == ima::TImaKernelChoice::Plain  ? "Plain"
                                                 : i.param.Kernel == ima::TImaKernelChoice::Avx2 ? "Avx2"

@@ -252,8 +252,9 @@ TEST_F(CatalogueTest, ACatalogueOfAnOlderVersionIsReadInTheFormatsThatWroteIt)
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(R"(CREATE TABLE "Recordings" ("id" VARCHAR(10), "Channel" INTEGER, "FolderId" VARCHAR(20), )"
-                           R"("DateS" VARCHAR(12), "TimeS" VARCHAR(16), "Duration" VARCHAR(10), "Comment" VARCHAR(255)))"));
+        ASSERT_TRUE(q.exec(R"(CREATE TABLE "Recordings" ("id" VARCHAR(10), "Channel" INTEGER, )"
+                           R"("FolderId" VARCHAR(20), "DateS" VARCHAR(12), "TimeS" VARCHAR(16), )"
+                           R"("Duration" VARCHAR(10), "Comment" VARCHAR(255)))"));
         int n = 0;
         for (const Row& r : rows) {
             q.prepare("INSERT INTO Recordings VALUES (?, 1, ?, ?, ?, '00:30', ?)");
@@ -414,14 +415,16 @@ TEST_F(CatalogueTest, ABrokenPageInsideTheFileIsFoundAtOpenAndTheRowsAreReadBack
     ASSERT_EQ(report_.MovedAside.size(), 1);
     ASSERT_EQ(prompts_.Messages().size(), 1);
     const QString message = prompts_.Messages()[0];
-    EXPECT_TRUE(message.startsWith("Can not open Recordings.d file. Restoring backup\n" + path + ": the file is damaged"))
+    EXPECT_TRUE(message.startsWith("Can not open Recordings.d file. Restoring backup\n" + path +
+                                   ": the file is damaged"))
         << message.toStdString();
     EXPECT_TRUE(message.endsWith(". Kept as " + report_.MovedAside[0] + "; 50 rows were read back from it"));
     QFile kept(report_.MovedAside[0]);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), bytes) << "kept exactly as it was found";
     QStringList read;
-    for (c.Recordings().First(); !c.Recordings().Eof(); c.Recordings().Next()) read << c.Recordings().FieldText("Comment");
+    TCatalogueTable& r = c.Recordings();
+    for (r.First(); !r.Eof(); r.Next()) read << r.FieldText("Comment");
     EXPECT_EQ(read, comments);
     c.AddRecording(clock_.Now(), 3, "after");
     Reopen();
@@ -447,7 +450,8 @@ TEST_F(CatalogueTest, AFileOutOfReachIsNeverSetAsideAndStopsTheStartSayingWhy)
             Open();
             ADD_FAILURE() << "opened a locked file";
         } catch (const ECatalogueError& e) {
-            EXPECT_TRUE(QString(e.what()).startsWith("Can not open Recordings.d file\n" + path + ": database is locked"))
+            const QString text = e.what();
+            EXPECT_TRUE(text.startsWith("Can not open Recordings.d file\n" + path + ": database is locked"))
                 << e.what();
         }
         lock.exec("ROLLBACK");

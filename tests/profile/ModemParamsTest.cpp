@@ -70,8 +70,8 @@ TEST(ModemParams, LoadReadsEachOfTheThirtyOneFieldsFromItsOwnKey)
     home.Write("qvr.ini", ini);
     ModemParams = TModemParams{};
     LoadModemParams();
-    for (const auto& [key, field] : modem) EXPECT_EQ((ModemParams.*field).toStdString(), (expected.*field).toStdString()) << key;
-    for (const auto& [key, field] : params) EXPECT_EQ((ModemParams.*field).toStdString(), (expected.*field).toStdString()) << key;
+    for (const auto& [key, field] : modem) EXPECT_EQ(ModemParams.*field, expected.*field) << key;
+    for (const auto& [key, field] : params) EXPECT_EQ(ModemParams.*field, expected.*field) << key;
     EXPECT_EQ(ModemParams.Port, 7);
     EXPECT_TRUE(ModemParams == expected) << "no field left out";
 }

@@ -171,7 +171,8 @@ TEST(IniFile, AFileThatCannotBeReadGivesDefaultsAndIsNeverWrittenOver)
     const Case cases[] = {
         {"a folder", [](TTestHome& h) { QDir(h.Path()).mkdir("qvr.ini"); }, "it is not a file"},
         {"random bytes", [&](TTestHome& h) { h.Write("qvr.ini", random); }, "it holds binary data, not text"},
-        {"a profile with a NUL in it", [](TTestHome& h) { h.Write("qvr.ini", QByteArray("[Modem]\r\nport=3") + '\0' + "\r\n"); },
+        {"a profile with a NUL in it",
+         [](TTestHome& h) { h.Write("qvr.ini", QByteArray("[Modem]\r\nport=3") + '\0' + "\r\n"); },
          "it holds binary data, not text"},
     };
     for (const Case& c : cases) {

@@ -84,8 +84,8 @@ TFormatCandidates AllCatalogueFormats()
         }
     };
     add(UserDateTimeFormats());
-    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
-        add(CatalogueFormatsFor(locale));
+    const auto locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    for (const QLocale& locale : locales) add(CatalogueFormatsFor(locale));
     return all;
 }
 
