@@ -264,12 +264,18 @@ TEST_F(RecordingListTest, CopyWritesEachFileUnderItsCatalogueNameIntoTheChosenFo
     EXPECT_TRUE(prompts_.Messages().isEmpty());
 }
 
-TEST_F(RecordingListTest, ACopyIntoTheStorageFolderItselfLeavesEachFileWhole)
+TEST_F(RecordingListTest, ACopyIntoTheStorageFolderItselfLeavesEachFileUntouched)
 {
     StartWithRows(3);
     QTemporaryDir elsewhere;
     const QString alias = elsewhere.filePath("calls");
     ASSERT_TRUE(QFile::link(QDir(StorageDir()).absolutePath(), alias));
+    // Left alone means not written at all: a copy would bear today's time.
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
+    for (const QString& id : ids_) {
+        QFile f(FileOf(id));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
     // The storage folder by its own name and by another one.
     for (const QString& folder : {StorageDir(), alias + "/"}) {
         SCOPED_TRACE(folder.toStdString());
@@ -280,7 +286,10 @@ TEST_F(RecordingListTest, ACopyIntoTheStorageFolderItselfLeavesEachFileWhole)
         Click(2, Qt::ControlModifier);  // marks A and B
         prompts_.TextAnswers = {folder + "Selected Files"};
         Actions().CopyToFolder1->trigger();
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(FileText(FileOf(ids_[i])), QString(QChar('A' + i)));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(FileText(FileOf(ids_[i])), QString(QChar('A' + i)));
+            EXPECT_EQ(QFileInfo(FileOf(ids_[i])).lastModified(), old) << i;
+        }
     }
     EXPECT_EQ(QDir(StorageDir()).entryList(QDir::Files).size(), 3) << "no copy, no temporary left behind";
     EXPECT_TRUE(prompts_.Messages().isEmpty());
