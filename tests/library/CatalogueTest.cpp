@@ -225,58 +225,72 @@ TEST_F(CatalogueTest, EveryRowLeadsToItsOwnFileWhateverTheLocaleAtStart)
     EXPECT_TRUE(prompts_.Shown.isEmpty());
 }
 
-// Rows written by an older version kept only their texts: they are read in
-// the formats that wrote them, whatever the locale now.
-TEST_F(CatalogueTest, ACatalogueOfAnOlderVersionIsReadInTheFormatsThatWroteIt)
+// A catalogue as an older version wrote it: rows with their texts only.
+struct TOlderRow {
+    QString Id;
+    const char* Date;
+    const char* Time;
+    const char* Comment;
+    const char* File;  // its recording, or nullptr when the file is gone
+};
+
+class OlderCatalogueTest : public CatalogueFixture {
+protected:
+    void WriteOlder(const std::vector<TOlderRow>& rows)
+    {
+        const QString general = Open().CurrentFolderId();
+        catalogue_.reset();
+        const QString path = home_.File("Recordings.d");
+        QFile::remove(path);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "older");
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(R"(CREATE TABLE "Recordings" ("id" VARCHAR(10), "Channel" INTEGER, )"
+                               R"("FolderId" VARCHAR(20), "DateS" VARCHAR(12), "TimeS" VARCHAR(16), )"
+                               R"("Duration" VARCHAR(10), "Comment" VARCHAR(255)))"));
+            for (const TOlderRow& r : rows) {
+                q.prepare("INSERT INTO Recordings VALUES (?, 1, ?, ?, ?, '00:30', ?)");
+                for (const QVariant& v : {QVariant(r.Id), QVariant(general), QVariant(r.Date), QVariant(r.Time),
+                                          QVariant(r.Comment)})
+                    q.addBindValue(v);
+                ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+                if (r.File) Touch(Wav(r.File), r.Comment);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("older");
+    }
+    // Each row leads to its own file, or to none that exists.
+    void ExpectOwnFiles(const std::vector<TOlderRow>& rows)
+    {
+        TCatalogue& c = *catalogue_;
+        for (const TOlderRow& r : rows) {
+            ASSERT_TRUE(c.Recordings().Locate("Comment", r.Comment));
+            const QString file = c.PrepareRecordingFile();
+            if (r.File) EXPECT_EQ(file, Wav(r.File)) << r.Comment;
+            else EXPECT_FALSE(QFile::exists(file)) << "never another row's file: " << file.toStdString();
+        }
+    }
+};
+
+// Read in the formats that wrote them, whatever the locale now.
+TEST_F(OlderCatalogueTest, RowsAreReadInTheFormatsThatWroteThem)
 {
-    const QString general = Open().CurrentFolderId();
-    catalogue_.reset();
-    const QString path = home_.File("Recordings.d");
-    QFile::remove(path);
-    struct Row {
-        const char* date;
-        const char* time;
-        const char* comment;
-        const char* file;  // its recording, or nullptr when the file is gone
-    };
     // Written under en_US, but "Fifth of March" under en_AU (the older
     // version wrote in the locale of each start).
-    const Row rows[] = {{"3/4/2026", "10:00:00 AM", "March", "1_20260304_100000"},
-                        {"4/3/2026", "10:00:00 AM", "April", "1_20260403_100000"},
-                        {"12/15/2026", "9:30:05 PM", "December", "1_20261215_213005"},
-                        {"5/6/2026", "8:00:00 AM", "May", "1_20260506_080000"},
-                        {"6/5/2026", "8:00:00 AM", "June, file gone", nullptr},
-                        {"5/3/2026", "11:00:00 AM", "Fifth of March", "1_20260305_110000"}};
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "older");
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(R"(CREATE TABLE "Recordings" ("id" VARCHAR(10), "Channel" INTEGER, )"
-                           R"("FolderId" VARCHAR(20), "DateS" VARCHAR(12), "TimeS" VARCHAR(16), )"
-                           R"("Duration" VARCHAR(10), "Comment" VARCHAR(255)))"));
-        int n = 0;
-        for (const Row& r : rows) {
-            q.prepare("INSERT INTO Recordings VALUES (?, 1, ?, ?, ?, '00:30', ?)");
-            for (const QVariant& v : {QVariant(QString("OLD%1").arg(++n)), QVariant(general), QVariant(r.date),
-                                      QVariant(r.time), QVariant(r.comment)})
-                q.addBindValue(v);
-            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-            if (r.file) Touch(Wav(r.file), r.comment);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("older");
-
+    const std::vector<TOlderRow> rows = {{"OLD1", "3/4/2026", "10:00:00 AM", "March", "1_20260304_100000"},
+                                         {"OLD2", "4/3/2026", "10:00:00 AM", "April", "1_20260403_100000"},
+                                         {"OLD3", "12/15/2026", "9:30:05 PM", "December", "1_20261215_213005"},
+                                         {"OLD4", "5/6/2026", "8:00:00 AM", "May", "1_20260506_080000"},
+                                         {"OLD5", "6/5/2026", "8:00:00 AM", "June, file gone", nullptr},
+                                         {"OLD6", "5/3/2026", "11:00:00 AM", "Fifth of March", "1_20260305_110000"}};
+    WriteOlder(rows);
     SetUserDateTimeFormats(CatalogueFormatsFor(QLocale("en_AU")));
     TCatalogue& c = Open();
     EXPECT_TRUE(report_.MovedAside.isEmpty());
-    for (const Row& r : rows) {
-        ASSERT_TRUE(c.Recordings().Locate("Comment", r.comment));
-        const QString file = c.PrepareRecordingFile();
-        if (r.file) EXPECT_EQ(file, Wav(r.file)) << r.comment;
-        else EXPECT_FALSE(QFile::exists(file)) << "never another row's file: " << file.toStdString();
-    }
+    ExpectOwnFiles(rows);
     ASSERT_TRUE(c.Recordings().Locate("Comment", "June, file gone"));
     c.Recordings().Delete();
     ASSERT_TRUE(c.Recordings().Locate("Comment", "April"));
@@ -289,6 +303,23 @@ TEST_F(CatalogueTest, ACatalogueOfAnOlderVersionIsReadInTheFormatsThatWroteIt)
     Reopen();
     ASSERT_TRUE(catalogue_->Recordings().Locate("Comment", "March"));
     EXPECT_EQ(catalogue_->PrepareRecordingFile(), Wav("1_20260304_100000"));
+}
+
+// Two calls at one time of day on 4 March and 3 April read alike in the
+// formats of en_US and en_AU, files and all: when each row was added tells.
+TEST_F(OlderCatalogueTest, RowsThatReadAlikeEitherWayAreToldApartByWhenTheyWereAdded)
+{
+    const QTime ended(10, 0, 31);
+    const std::vector<TOlderRow> rows = {
+        {MakeUniqueId(QDateTime({2026, 3, 4}, ended), 1), "3/4/2026", "10:00:17 AM", "March", "1_20260304_100017"},
+        {MakeUniqueId(QDateTime({2026, 4, 3}, ended), 0), "4/3/2026", "10:00:17 AM", "April", "1_20260403_100017"}};
+    WriteOlder(rows);
+    SetUserDateTimeFormats(CatalogueFormatsFor(QLocale("en_AU")));
+    Open();
+    ExpectOwnFiles(rows);
+    ASSERT_TRUE(catalogue_->Recordings().Locate("Comment", "March"));
+    catalogue_->Recordings().Delete();
+    EXPECT_EQ(QDir(StorageDir()).entryList({"*.wav"}), QStringList{"1_20260403_100017.wav"});
 }
 
 TEST_F(CatalogueTest, AFileNamedAfterItsIdTakesTheNewNameAtItsFirstUse)

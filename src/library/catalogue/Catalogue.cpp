@@ -3,6 +3,7 @@
 #include "platform/FileAside.h"
 #include "library/catalogue/RecordingNames.h"
 #include "library/catalogue/RowStamps.h"
+#include "library/catalogue/UniqueId.h"
 #include "library/catalogue/UserFormats.h"
 #include "profile/ProgramState.h"
 #include "platform/Clock.h"
@@ -244,8 +245,10 @@ void TCatalogue::StampOlderRows()
             continue;
         }
         ids.push_back(id);
+        // Identifiers of ours tell when the row was added: the day its call ended.
         texts.push_back({values[r.FieldIndex(QStringLiteral("DateS"))].toString(),
-                         values[r.FieldIndex(QStringLiteral("TimeS"))].toString(), channel});
+                         values[r.FieldIndex(QStringLiteral("TimeS"))].toString(), channel,
+                         UniqueIdTime(values[r.FieldIndex(QStringLiteral("Id"))].toString()).date()});
     }
     if (ids.empty()) return;
     const std::vector<QDateTime> stamps = ResolveRowStamps(texts, AllCatalogueFormats(), files);

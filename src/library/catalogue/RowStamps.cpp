@@ -4,6 +4,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <tuple>
+
 namespace qvr {
 
 std::vector<QDateTime> ResolveRowStamps(const std::vector<TRowTexts>& rows, const TFormatCandidates& formats,
@@ -42,28 +45,34 @@ std::vector<QDateTime> ResolveRowStamps(const std::vector<TRowTexts>& rows, cons
     };
     auto name = [&](std::size_t i, QDate d) { return RecordingFileNameFor(rows[i].Channel, d, times[i]); };
 
-    // Which formats lead the most rows to a file.
-    std::vector<int> found(candidates, 0);
-    std::vector<int> parsed(candidates, 0);
+    // Which formats agree with the most rows' days, then lead the most rows
+    // to a file.
+    std::vector<std::tuple<int, int, int>> score(candidates);
     for (std::size_t i = 0; i < n; ++i) {
         if (!times[i].isValid()) continue;
         const QVector<QDate>& read = dates(rows[i].DateS);
         QHash<QDate, bool> exists;
         for (int c = 0; c < candidates; ++c) {
             if (!read[c].isValid()) continue;
-            ++parsed[c];
             auto e = exists.find(read[c]);
             if (e == exists.end()) e = exists.insert(read[c], files.contains(name(i, read[c])));
-            if (*e) ++found[c];
+            auto& [agree, found, parsed] = score[c];
+            agree += read[c] == rows[i].AddedOn;
+            found += *e;
+            ++parsed;
         }
     }
-    int best = 0;
-    for (int c = 1; c < candidates; ++c) {
-        if (std::pair(found[c], parsed[c]) > std::pair(found[best], parsed[best])) best = c;
-    }
+    const int best =
+        candidates == 0 ? -1 : static_cast<int>(std::max_element(score.begin(), score.end()) - score.begin());
+    // A row's own day where a reading is that day, else the best formats'.
+    auto preferred = [&](std::size_t i) {
+        const QVector<QDate>& read = dates(rows[i].DateS);
+        if (rows[i].AddedOn.isValid() && read.contains(rows[i].AddedOn)) return rows[i].AddedOn;
+        return best < 0 ? QDate() : read[best];
+    };
 
-    // First the rows the winning formats lead to a file: those files are
-    // theirs. Then every other row, to a file nobody has or to none.
+    // First the rows their preferred reading leads to a file: those files
+    // are theirs. Then every other row, to a file nobody has or to none.
     std::vector<QDateTime> stamps(n);
     std::vector<std::size_t> rest;
     QSet<QString> claimed;
@@ -75,7 +84,7 @@ std::vector<QDateTime> ResolveRowStamps(const std::vector<TRowTexts>& rows, cons
     };
     for (std::size_t i = 0; i < n; ++i) {
         if (!times[i].isValid() || candidates == 0) continue;
-        const QDate d = dates(rows[i].DateS)[best];
+        const QDate d = preferred(i);
         if (d.isValid() && files.contains(name(i, d))) take(i, d);
         else rest.push_back(i);
     }
@@ -91,7 +100,7 @@ std::vector<QDateTime> ResolveRowStamps(const std::vector<TRowTexts>& rows, cons
             if (files.contains(file)) withFile << d;
         }
         if (withFile.size() == 1) take(i, withFile.front());
-        else if (free.contains(read[best])) take(i, read[best]);
+        else if (free.contains(preferred(i))) take(i, preferred(i));
         else if (free.size() == 1) take(i, free.front());
     }
     return stamps;
