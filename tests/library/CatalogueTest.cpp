@@ -556,6 +556,37 @@ TEST_F(CatalogueTest, AFileMovedAsideTakesItsCompanionsAndNeverReplacesAnotherFi
     EXPECT_EQ(MoveFileAside(home_.File("none.d"), now), "") << "nothing to move";
 }
 
+// A full disk refused the row; once there is room again nothing may add it
+// behind the back of the recorder, which keeps the file to enter it later.
+TEST_F(CatalogueTest, ARowTheFileRefusedIsNeverAddedLater)
+{
+    TCatalogue& c = Open();
+    Add("before");
+    QSqlDatabase db;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        if (name.startsWith("qvr-catalogue-Recordings-")) db = QSqlDatabase::database(name);
+    }
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("CREATE TABLE Full (x INTEGER)"));
+    ASSERT_TRUE(q.exec("CREATE TRIGGER NoRoom BEFORE INSERT ON Recordings WHEN (SELECT count(*) FROM Full) > 0 "
+                       "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    ASSERT_TRUE(q.exec("INSERT INTO Full VALUES (1)"));
+    try {
+        c.AddRecording(clock_.Now(), 30, "refused");
+        ADD_FAILURE() << "added on a full disk";
+    } catch (const ECatalogueError& e) {
+        EXPECT_STREQ(e.what(), "Recordings.d: adding a row failed: database or disk is full");
+    }
+    ASSERT_TRUE(q.exec("DELETE FROM Full"));  // room again
+    c.Recordings().Refresh();
+    c.AddRecording(clock_.Now(), 30, "after");
+    Reopen();
+    QStringList comments;
+    TCatalogueTable& r = catalogue_->Recordings();
+    for (r.First(); !r.Eof(); r.Next()) comments << r.FieldText("Comment");
+    EXPECT_EQ(comments, (QStringList{"before", "after"}));
+}
+
 TEST_F(CatalogueTest, RecordingsFollowTheCurrentFolder)
 {
     TCatalogue& c = Open();

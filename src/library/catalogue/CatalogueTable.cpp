@@ -32,6 +32,12 @@ bool IsDamage(const QSqlError& error)
     return ok && (code == kSqliteCorrupt || code == kSqliteNotADatabase);
 }
 
+// SQLite's own words; the driver's ("Unable to execute statement") add nothing.
+QString Reason(const QSqlError& error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
 [[noreturn]] void Raise(const QSqlError& error, const QString& text)
 {
     if (IsDamage(error)) throw ECatalogueDamaged(text.toStdString());
@@ -82,7 +88,7 @@ void TCatalogueTable::Exec(QSqlQuery& query, const char* what)
 {
     if (query.exec()) return;
     Raise(query.lastError(), QStringLiteral("%1: %2 failed: %3")
-                                 .arg(QFileInfo(fileName_).fileName(), QLatin1String(what), query.lastError().text()));
+                                 .arg(QFileInfo(fileName_).fileName(), QLatin1String(what), Reason(query.lastError())));
 }
 
 void TCatalogueTable::ExecText(const QString& sql, const char* what)
@@ -96,7 +102,7 @@ void TCatalogueTable::Connect()
 {
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db_.setDatabaseName(fileName_);
-    if (!db_.open()) Raise(db_.lastError(), db_.lastError().text());
+    if (!db_.open()) Raise(db_.lastError(), Reason(db_.lastError()));
 }
 
 void TCatalogueTable::UseWriteAheadLog()
@@ -104,7 +110,7 @@ void TCatalogueTable::UseWriteAheadLog()
     // A write-ahead log commits with one flush to disk; FULL makes each
     // commit durable, not only safe from a crash of the program.
     QSqlQuery mode(db_);
-    if (!mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) Raise(mode.lastError(), mode.lastError().text());
+    if (!mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) Raise(mode.lastError(), Reason(mode.lastError()));
     if (!mode.next() || mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         throw ECatalogueError("the file can not be written");
     ExecText(QStringLiteral("PRAGMA synchronous=FULL"), "setting up");
@@ -114,7 +120,7 @@ void TCatalogueTable::CheckSchemaAndPages()
 {
     QSqlQuery info(db_);
     if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Quoted(schema_.Table))))
-        Raise(info.lastError(), info.lastError().text());
+        Raise(info.lastError(), Reason(info.lastError()));
     QStringList columns;
     while (info.next()) columns << info.value(1).toString();
     for (const TFieldDef& f : schema_.Fields) {
@@ -124,9 +130,9 @@ void TCatalogueTable::CheckSchemaAndPages()
     // Damage inside the file (a broken index page) would otherwise show only
     // when a recording is entered, with the call on the line.
     QSqlQuery check(db_);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check(1)"))) Raise(check.lastError(), check.lastError().text());
-    const QString verdict = check.next() ? check.value(0).toString() : QString();
-    if (check.lastError().isValid()) Raise(check.lastError(), check.lastError().text());
+    if (!check.exec(QStringLiteral("PRAGMA quick_check(1)"))) Raise(check.lastError(), Reason(check.lastError()));
+    const QString verdict = check.next() ? check.value(0).toString().simplified() : QString();
+    if (check.lastError().isValid()) Raise(check.lastError(), Reason(check.lastError()));
     if (verdict != QLatin1String("ok")) throw ECatalogueDamaged(("the file is damaged: " + verdict).toStdString());
 }
 
@@ -134,7 +140,7 @@ void TCatalogueTable::AddMissingFields()
 {
     QSqlQuery info(db_);
     if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Quoted(schema_.Table))))
-        Raise(info.lastError(), info.lastError().text());
+        Raise(info.lastError(), Reason(info.lastError()));
     QStringList columns;
     while (info.next()) columns << info.value(1).toString();
     for (const TFieldDef& f : schema_.Fields) {
@@ -546,7 +552,7 @@ void TCatalogueTable::Post()
 {
     if (state_ == TState::Insert) {
         for (const QVariant& v : buffer_) insert_->addBindValue(v);
-        Exec(*insert_, "adding a row");
+        ExecOrDrop(*insert_, "adding a row");
         TRow row;
         row.RowId = insert_->lastInsertId().toLongLong();
         row.Values = buffer_;
@@ -566,7 +572,7 @@ void TCatalogueTable::Post()
         TRow& row = rows_[current_];
         for (const QVariant& v : buffer_) update_->addBindValue(v);
         update_->addBindValue(row.RowId);
-        Exec(*update_, "changing a row");
+        ExecOrDrop(*update_, "changing a row");
         UnindexKey(row);
         row.Values = buffer_;
         IndexKey(row);
@@ -575,6 +581,19 @@ void TCatalogueTable::Post()
             emit RowChanged(current_);
             emit DataChanged();
         }
+    }
+}
+
+void TCatalogueTable::ExecOrDrop(QSqlQuery& query, const char* what)
+{
+    // A change the file refused is dropped, never tried again by a later
+    // operation: the caller was told it failed and acts on that (a row added
+    // behind its back would be added a second time).
+    try {
+        Exec(query, what);
+    } catch (const std::exception&) {
+        Cancel();
+        throw;
     }
 }
 
@@ -725,7 +744,7 @@ void TCatalogueTable::Commit()
     }
     // Nothing of the batch reached the file: its rows stay, and so do
     // their files; the rows shown are read again from the file.
-    const QString error = commit.lastError().text();
+    const QString error = Reason(commit.lastError());
     QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
     pendingRemovals_.clear();
     batchDepth_ = 0;

@@ -191,6 +191,7 @@ private:
     void CheckActive() const;
     void CheckBrowseMode();
     void Exec(QSqlQuery& query, const char* what);
+    void ExecOrDrop(QSqlQuery& query, const char* what);
     void ExecText(const QString& sql, const char* what);
     void Commit();
     void RemoveFiles();
