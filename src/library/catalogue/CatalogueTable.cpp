@@ -116,13 +116,19 @@ void TCatalogueTable::UseWriteAheadLog()
     ExecText(QStringLiteral("PRAGMA synchronous=FULL"), "setting up");
 }
 
-void TCatalogueTable::CheckSchemaAndPages()
+QStringList TCatalogueTable::Columns()
 {
     QSqlQuery info(db_);
     if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Quoted(schema_.Table))))
         Raise(info.lastError(), Reason(info.lastError()));
     QStringList columns;
     while (info.next()) columns << info.value(1).toString();
+    return columns;
+}
+
+void TCatalogueTable::CheckSchemaAndPages()
+{
+    const QStringList columns = Columns();
     for (const TFieldDef& f : schema_.Fields) {
         if (!f.Added && !columns.contains(f.Name, Qt::CaseInsensitive))
             throw ECatalogueDamaged(QStringLiteral("no field %1 in table %2").arg(f.Name, schema_.Table).toStdString());
@@ -138,11 +144,7 @@ void TCatalogueTable::CheckSchemaAndPages()
 
 void TCatalogueTable::AddMissingFields()
 {
-    QSqlQuery info(db_);
-    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Quoted(schema_.Table))))
-        Raise(info.lastError(), Reason(info.lastError()));
-    QStringList columns;
-    while (info.next()) columns << info.value(1).toString();
+    const QStringList columns = Columns();
     for (const TFieldDef& f : schema_.Fields) {
         if (columns.contains(f.Name, Qt::CaseInsensitive)) continue;
         ExecText(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(Quoted(schema_.Table), ColumnDefinition(f, f.Name)),

@@ -177,6 +177,7 @@ private:
     };
 
     void Connect();
+    QStringList Columns();
     void CheckSchemaAndPages();
     void UseWriteAheadLog();
     void AddMissingFields();
