@@ -49,6 +49,21 @@ protected:
         }
         return "<none>";
     }
+    // The tree has these nodes, each with its folder row of that name.
+    void ExpectTree(const std::vector<TTreeNodeRecord>& expected, bool expandedToo)
+    {
+        const std::vector<TTreeNodeRecord> shown = Tree().Records();
+        ASSERT_EQ(shown.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(shown[i].Level, expected[i].Level) << i;
+            EXPECT_EQ(shown[i].Name, expected[i].Name) << i;
+            EXPECT_EQ(shown[i].FolderId, expected[i].FolderId) << i;
+            EXPECT_EQ(FolderName(shown[i].FolderId), shown[i].Name) << i;
+            if (expandedToo) {
+                EXPECT_EQ(shown[i].Expanded, expected[i].Expanded) << i;
+            }
+        }
+    }
     // Sends a drag move and a drop of `data` onto `target` at its text (or
     // left of it); returns whether the move was accepted.
     bool DropOn(QMimeData& data, QTreeWidgetItem* target, bool leftOfText = false)
@@ -112,14 +127,7 @@ TEST_F(FolderTreeTest, ATreeOfThreeLevelsComesBackUnchangedAtTheNextStart)
     const std::vector<TTreeNodeRecord> before = Tree().Records();
     for (const TTreeNodeRecord& r : before) EXPECT_EQ(FolderName(r.FolderId), r.Name) << "each node has its row";
     Restart();
-    const std::vector<TTreeNodeRecord> after = Tree().Records();
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(after[i].Level, before[i].Level) << i;
-        EXPECT_EQ(after[i].Name, before[i].Name) << i;
-        EXPECT_EQ(after[i].FolderId, before[i].FolderId) << i;
-        EXPECT_EQ(after[i].Expanded, before[i].Expanded) << i;
-    }
+    ExpectTree(before, /*expandedToo=*/true);
     EXPECT_EQ(Tree().currentItem(), Tree().FirstNode());
 }
 
@@ -386,14 +394,7 @@ TEST_F(FolderTreeTest, AFoldersTableMadeAfreshIsRebuiltFromTheTreeFileWithEveryR
         if (lost == std::string("remove")) QFile::remove(home_.File("Folders.d"));
         else home_.Write("Folders.d", "no longer a table");
         Start();
-        const std::vector<TTreeNodeRecord> after = Tree().Records();
-        ASSERT_EQ(after.size(), before.size());
-        for (size_t i = 0; i < before.size(); ++i) {
-            EXPECT_EQ(after[i].Level, before[i].Level) << i;
-            EXPECT_EQ(after[i].Name, before[i].Name) << i;
-            EXPECT_EQ(after[i].FolderId, before[i].FolderId) << i;
-            EXPECT_EQ(FolderName(after[i].FolderId), after[i].Name) << i;
-        }
+        ExpectTree(before, /*expandedToo=*/false);
         EXPECT_EQ(Cat().Folders().RecordCount(), 6);
         EXPECT_EQ(Tree().currentItem(), Tree().FirstNode());
         EXPECT_EQ(Cat().CurrentFolderId(), TFolderTree::FolderId(Tree().FirstNode()));

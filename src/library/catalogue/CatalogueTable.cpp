@@ -656,11 +656,17 @@ QString TCatalogueTable::NewKey()
     }
 }
 
-QStringList TCatalogueTable::DistinctValues(const QString& field)
+int TCatalogueTable::QueryField(const QString& field)
 {
     CheckBrowseMode();
     const int f = FieldIndex(field);
     if (f < 0) throw ECatalogueError(QStringLiteral("Field '%1' not found").arg(field).toStdString());
+    return f;
+}
+
+QStringList TCatalogueTable::DistinctValues(const QString& field)
+{
+    const int f = QueryField(field);
     const QString name = Quoted(schema_.Fields[f].Name);
     QSqlQuery q(db_);
     q.setForwardOnly(true);
@@ -673,9 +679,7 @@ QStringList TCatalogueTable::DistinctValues(const QString& field)
 
 bool TCatalogueTable::AnyEmpty(const QString& field)
 {
-    CheckBrowseMode();
-    const int f = FieldIndex(field);
-    if (f < 0) throw ECatalogueError(QStringLiteral("Field '%1' not found").arg(field).toStdString());
+    const int f = QueryField(field);
     const QString name = Quoted(schema_.Fields[f].Name);
     QSqlQuery q(db_);
     q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL OR %2 = '' LIMIT 1").arg(Quoted(schema_.Table), name));
@@ -685,9 +689,7 @@ bool TCatalogueTable::AnyEmpty(const QString& field)
 
 void TCatalogueTable::ReplaceValues(const QString& field, const QString& from, const QString& to)
 {
-    CheckBrowseMode();
-    const int f = FieldIndex(field);
-    if (f < 0) throw ECatalogueError(QStringLiteral("Field '%1' not found").arg(field).toStdString());
+    const int f = QueryField(field);
     const QString name = Quoted(schema_.Fields[f].Name);
     QSqlQuery q(db_);
     q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(Quoted(schema_.Table), name));
@@ -719,9 +721,7 @@ std::vector<std::pair<qint64, QVector<QVariant>>> TCatalogueTable::AllRows()
 
 void TCatalogueTable::SetValueOfRow(qint64 rowId, const QString& field, const QVariant& value)
 {
-    CheckBrowseMode();
-    const int f = FieldIndex(field);
-    if (f < 0) throw ECatalogueError(QStringLiteral("Field '%1' not found").arg(field).toStdString());
+    const int f = QueryField(field);
     QSqlQuery q(db_);
     q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
                   .arg(Quoted(schema_.Table), Quoted(schema_.Fields[f].Name)));

@@ -181,6 +181,8 @@ private:
     void CheckSchemaAndPages();
     void UseWriteAheadLog();
     void AddMissingFields();
+    // The index of `field` for a query over the whole table, in browse mode.
+    int QueryField(const QString& field);
     void PrepareStatements();
     void Load();
     // Load between AboutToReset and Reset (the caller emits Reset on success).
