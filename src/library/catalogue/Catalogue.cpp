@@ -110,9 +110,8 @@ bool TCatalogue::OpenOrCreate(TCatalogueTable& table, const QString& name, TOpen
     // Locked, refused or out of space: the file may be perfectly good, and a
     // fresh table would hide every row in it.
     if (table.OpenFailure() != TCatalogueTable::TOpenFailure::Damaged) {
-        throw ECatalogueError((title + QLatin1Char('\n') + cause +
-                               QStringLiteral(". The file is left as it is: start Quorvel again once it can be opened."))
-                                  .toStdString());
+        const QString next = QStringLiteral(". The file is left as it is: start Quorvel again once it can be opened.");
+        throw ECatalogueError((title + QLatin1Char('\n') + cause + next).toStdString());
     }
     // Kept, under another name, for whoever wants to look into it; this
     // table starts again with what can still be read from it.

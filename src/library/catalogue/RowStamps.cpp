@@ -33,7 +33,7 @@ std::vector<QDateTime> ResolveRowStamps(const std::vector<TRowTexts>& rows, cons
     }
 
     QHash<QString, QVector<QDate>> datesOf;
-    auto dates = [&](const QString& raw) -> const QVector<QDate>& {
+    auto dates = [&](const QString& raw) -> QVector<QDate> {
         const QString text = raw.trimmed();
         auto it = datesOf.find(text);
         if (it == datesOf.end()) {
@@ -50,7 +50,7 @@ std::vector<QDateTime> ResolveRowStamps(const std::vector<TRowTexts>& rows, cons
     std::vector<std::tuple<int, int, int>> score(candidates);
     for (std::size_t i = 0; i < n; ++i) {
         if (!times[i].isValid()) continue;
-        const QVector<QDate>& read = dates(rows[i].DateS);
+        const QVector<QDate> read = dates(rows[i].DateS);
         QHash<QDate, bool> exists;
         for (int c = 0; c < candidates; ++c) {
             if (!read[c].isValid()) continue;
@@ -66,7 +66,7 @@ std::vector<QDateTime> ResolveRowStamps(const std::vector<TRowTexts>& rows, cons
         candidates == 0 ? -1 : static_cast<int>(std::max_element(score.begin(), score.end()) - score.begin());
     // A row's own day where a reading is that day, else the best formats'.
     auto preferred = [&](std::size_t i) {
-        const QVector<QDate>& read = dates(rows[i].DateS);
+        const QVector<QDate> read = dates(rows[i].DateS);
         if (rows[i].AddedOn.isValid() && read.contains(rows[i].AddedOn)) return rows[i].AddedOn;
         return best < 0 ? QDate() : read[best];
     };
@@ -89,7 +89,7 @@ std::vector<QDateTime> ResolveRowStamps(const std::vector<TRowTexts>& rows, cons
         else rest.push_back(i);
     }
     for (const std::size_t i : rest) {
-        const QVector<QDate>& read = dates(rows[i].DateS);
+        const QVector<QDate> read = dates(rows[i].DateS);
         QList<QDate> withFile;  // readings that lead to a file no row has
         QList<QDate> free;      // readings that lead to no row's file
         for (const QDate& d : read) {

@@ -115,7 +115,7 @@ void TFolderTreeController::ShowEveryFolder()
     // recordings whose folder row is gone, would be out of reach.
     QSet<QString> shown;
     for (QTreeWidgetItem* node : tree_.Nodes()) shown.insert(TFolderTree::FolderId(node));
-    const QString recovered = catalogue_.AdoptOrphanRecordings();
+    catalogue_.AdoptOrphanRecordings();
     TCatalogueTable& folders = catalogue_.Folders();
     const int idField = folders.FieldIndex(kFolderId);
     const int nameField = folders.FieldIndex(kFolderName);
@@ -125,7 +125,6 @@ void TFolderTreeController::ShowEveryFolder()
         tree_.NewNode(nullptr, -1, folders.Value(i, nameField).toString(), id);
         shown.insert(id);
     }
-    if (!recovered.isEmpty() && MarkTreeSavePending) MarkTreeSavePending();
 }
 
 void TFolderTreeController::SaveTree()
