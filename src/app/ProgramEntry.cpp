@@ -95,11 +95,11 @@ int RunQvr(int argc, char** argv)
     const TStartOptions options = ParseCommandLine(app.arguments());
     const QString appDir = instance::ResolveAppDir(options.Home);
 
+    // Taken over before anything is made or listens: a stop asked for during
+    // start-up is handled once the message loop runs.
+    TTerminationSignals termination;
     TInstanceChannel channel(appDir);
     if (!channel.ClaimOrRestoreOther()) return 0;
-    // Taken over before anything is created: a stop asked for during start-up
-    // is handled once the message loop runs.
-    TTerminationSignals termination;
 
     std::unique_ptr<TProgram> program;
     try {
