@@ -10,7 +10,7 @@ using qvr::test::TTestHome;
 
 namespace {
 
-TEST(ModemParams, LoadReadsEveryKeyAndDefaultsThePortTo1)
+TEST(ModemParams, ThePortDefaultsTo1UntilOneIsStored)
 {
     TTestHome home;
     home.Write("qvr.ini",
