@@ -84,6 +84,7 @@ struct TBenchHome {
             r.SetFieldValue(QStringLiteral("Channel"), 1);
             r.SetFieldValue(QStringLiteral("DateS"), start.date().toString(QStringLiteral("dd.MM.yyyy")));
             r.SetFieldValue(QStringLiteral("TimeS"), start.time().toString(QStringLiteral("HH:mm:ss")));
+            r.SetFieldValue(QStringLiteral("FileStamp"), start.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
             r.SetFieldValue(QStringLiteral("Duration"), QStringLiteral("02:15"));
             r.SetFieldValue(QStringLiteral("Comment"), comment);
             r.SetFieldValue(QStringLiteral("FolderID"), folderIds[folder]);

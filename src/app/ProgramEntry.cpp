@@ -21,6 +21,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceIdentity.h"
 #include "platform/Prompts.h"
+#include "platform/TerminationSignals.h"
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "setup/QueryModemWindow.h"
@@ -50,6 +51,7 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     fmAskSupport = askSupport_.get();
     monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")));
     fmMonitor = monitor_.get();
+    for (const QString& line : library_->Opened().LogLines) Log(line);
     moveToForm_ = std::make_unique<TMoveToForm>(mainWindow_.get());
     MoveToForm = moveToForm_.get();
     modem_ = std::make_unique<TfmModem>();
@@ -127,6 +129,9 @@ int RunQvr(int argc, char** argv)
     TQvrApplication app(argc, argv);
     const QString appDir = instance::ResolveAppDir(options.Home);
 
+    // Taken over before anything is made or listens: a stop asked for during
+    // start-up is handled once the message loop runs.
+    TTerminationSignals termination;
     TInstanceChannel channel;
     if (!channel.ClaimOrRestoreOther()) return 0;
 
@@ -140,6 +145,10 @@ int RunQvr(int argc, char** argv)
     TfmQvr& window = program->MainWindow();
     QObject::connect(&channel, &TInstanceChannel::RestoreRequested, &window, &TfmQvr::ShowFromTray);
     QObject::connect(&channel, &TInstanceChannel::CloseRequested, &window, &TfmQvr::CloseWithoutAsking);
+    QObject::connect(&termination, &TTerminationSignals::Received, &window, [&window](int number) {
+        Log(QStringLiteral("Stop requested by signal %1").arg(number));
+        window.EndSession();
+    });
 
     // The rest of start-up asks questions and waits for the modem: it runs
     // inside the message loop, so a close granted meanwhile (the closer,

@@ -17,13 +17,13 @@ TRecordingsLibrary::TRecordingsLibrary(QWidget* treePanel, QWidget* listPanel, c
 {
     catalogue_ = std::make_unique<TCatalogue>();
     qvr::Catalogue = catalogue_.get();
-    const TCatalogue::TOpenReport opened = catalogue_->OpenCatalogue();
+    opened_ = catalogue_->OpenCatalogue();
 
     tree_ = new TFolderTree(treePanel);
     treePanel->layout()->addWidget(tree_);
     treeControl_ = std::make_unique<TFolderTreeController>(*tree_, *catalogue_, treeActions);
     list_ = std::make_unique<TRecordingList>(*catalogue_, listActions, listPanel);
-    treeControl_->StartUp(opened);
+    treeControl_->StartUp(opened_);
 
     treeControl_->MoveRecordingsTo = [this](const QString& folderId) { list_->MoveRecordings(folderId); };
     treeControl_->ClearDragArmed = [this] { list_->Grid().DragArmed = false; };

@@ -29,6 +29,8 @@ public:
     ~TRecordingsLibrary() override;
 
     TCatalogue& Catalogue() { return *catalogue_; }
+    // What opening the catalogue found (damaged files moved aside).
+    const TCatalogue::TOpenReport& Opened() const { return opened_; }
     TFolderTree& Tree() { return *tree_; }
     TFolderTreeController& TreeControl() { return *treeControl_; }
     TRecordingList& List() { return *list_; }
@@ -40,6 +42,7 @@ public:
 
 private:
     std::unique_ptr<TCatalogue> catalogue_;
+    TCatalogue::TOpenReport opened_;
     TFolderTree* tree_ = nullptr;
     std::unique_ptr<TFolderTreeController> treeControl_;
     std::unique_ptr<TRecordingList> list_;

@@ -17,6 +17,22 @@ void Log(const QString& line)
     if (fmMonitor) fmMonitor->Log(line);
 }
 
+QString VisibleLogLine(const QString& line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u == '\r') out += QLatin1String("\\r");
+        else if (u == '\n') out += QLatin1String("\\n");
+        else if (u == '\t') out += QLatin1String("\\t");
+        else if (u < 0x20 || (u >= 0x7F && u < 0xA0)) out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else if (u == 0x2028 || u == 0x2029) out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        else out += c;
+    }
+    return out;
+}
+
 TfmMonitor::TfmMonitor(QString fileName, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), fileName_(std::move(fileName))
 {
@@ -53,9 +69,11 @@ TfmMonitor::~TfmMonitor()
 
 void TfmMonitor::Append(const QString& line)
 {
-    lines_.append(line);
+    const QString visible = VisibleLogLine(line);
+    lines_.append(visible);
+    WriteThrough(visible);
     if (isVisible()) {
-        memo_->appendPlainText(line);
+        memo_->appendPlainText(visible);
     } else {
         viewStale_ = true;
     }
@@ -66,9 +84,24 @@ void TfmMonitor::Log(const QString& line)
     Append(line);
     if (lines_.size() > kMaxLines - 1 && SaveLines()) {
         lines_.clear();
+        rewritePending_ = true;
         viewStale_ = true;
         if (isVisible()) Refresh();
     }
+}
+
+void TfmMonitor::WriteThrough(const QString& line)
+{
+    if (rewritePending_) {
+        SaveLines();
+        return;
+    }
+    // Opened for each line: the file may have been replaced meanwhile.
+    QFile f(fileName_);
+    const QByteArray data = line.toUtf8() + "\r\n";
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(data) == data.size() && f.flush()) return;
+    rewritePending_ = true;  // part of the line may be in the file
+    ReportFailure();
 }
 
 bool TfmMonitor::SaveLines()
@@ -78,14 +111,20 @@ bool TfmMonitor::SaveLines()
     QSaveFile f(fileName_);
     if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit()) {
         failureShown_ = false;
+        rewritePending_ = false;
         return true;
     }
-    // Shown once per failing streak; the lines stay until a write succeeds.
-    if (!failureShown_) {
-        failureShown_ = true;
-        Prompts().ShowError(QStringLiteral("Unable to write to %1").arg(fileName_));
-    }
+    rewritePending_ = true;
+    ReportFailure();
     return false;
+}
+
+void TfmMonitor::ReportFailure()
+{
+    // Shown once per failing streak; the lines stay until a write succeeds.
+    if (failureShown_) return;
+    failureShown_ = true;
+    Prompts().ShowError(QStringLiteral("Unable to write to %1").arg(fileName_));
 }
 
 void TfmMonitor::showEvent(QShowEvent* event)

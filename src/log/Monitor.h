@@ -1,6 +1,8 @@
 #pragma once
 // The diagnostic log: plain lines from every part of the program, kept in
-// Events.log beside the program. Hidden unless a developer shows it.
+// Events.log beside the program. Hidden unless a developer shows it. Each
+// line reaches the file as it is logged, so a crash or a kill keeps the
+// lines that tell what went wrong.
 
 #include <QStringList>
 #include <QWidget>
@@ -17,7 +19,8 @@ public:
     // Writes the lines to the file.
     ~TfmMonitor() override;
 
-    // Appends a line; at 1000 lines they are written out and emptied.
+    // Appends a line and writes it through to the file; at 1000 lines they
+    // are written out and emptied, and the next line starts the file anew.
     void Log(const QString& line);
     // Appends without the 1000-line check, which then runs at the next Log.
     void Append(const QString& line);
@@ -32,13 +35,23 @@ protected:
 
 private:
     void Refresh();
+    void WriteThrough(const QString& line);
+    void ReportFailure();
 
     QString fileName_;
     QStringList lines_;
     QPlainTextEdit* memo_ = nullptr;
     bool viewStale_ = true;
     bool failureShown_ = false;
+    // The file no longer holds exactly the lines (a new session, an emptied
+    // window, a failed write): the next write replaces it.
+    bool rewritePending_ = true;
 };
+
+// A line as it goes into the log: control characters (text from the line or
+// a file may hold any) are shown as escapes, so one call is one line and no
+// caller ID can forge lines of its own.
+QString VisibleLogLine(const QString& line);
 
 extern TfmMonitor* fmMonitor;
 

@@ -42,11 +42,23 @@ QString SeedString(const QString& section, const QString& key, const QString& de
     return def;
 }
 
+// Every user appends a file name to it: an empty folder would put the
+// recordings at the root, and a missing separator would glue names on.
+QString UsableStorageDir(QString dir)
+{
+    if (dir.isEmpty()) dir = AppDir + QStringLiteral("/wav/");
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    return dir;
+}
+
 }  // namespace
 
 QString StorageDir()
 {
-    return fmSettings ? fmSettings->edWavdir : QString();
+    if (fmSettings) return fmSettings->edWavdir;
+    // Before the settings exist (the catalogue opens first): as they will load it.
+    if (IniFile) return UsableStorageDir(IniFile->ReadString(kParams, QStringLiteral("wavDir"), QString()));
+    return QString();
 }
 
 TfmSettings::TfmSettings(QObject* parent) : QObject(parent)
@@ -150,12 +162,7 @@ void TfmSettings::LoadStorage()
 {
     const QString key = QStringLiteral("wavDir");
     const QString standard = AppDir + QStringLiteral("/wav/");
-    QString dir = SeedString(kParams, key, standard);
-    // Every user appends a file name to it: an empty folder would put the
-    // recordings at the root, and a missing separator would glue names on.
-    if (dir.isEmpty()) dir = standard;
-    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-    edWavdir = dir;
+    edWavdir = UsableStorageDir(SeedString(kParams, key, standard));
 }
 
 void TfmSettings::LoadFileCompression()

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/types.h>
+
 using namespace qvr;
 
 namespace {
@@ -125,6 +128,34 @@ TEST_F(ProgramProcess, EachSessionAddsItsLineToEventsLog)
         EXPECT_TRUE(Read("Events.log").startsWith(line));
         EXPECT_EQ(Read("Events.log").count(line), sessions);
     }
+}
+
+TEST_F(ProgramProcess, TermAndIntCloseTheProgramAsTheEndOfASessionDoes)
+{
+    for (const int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        QFile::remove(home_.filePath("qvr.ini"));
+        Start(first_);
+        ASSERT_TRUE(Listening());
+        ASSERT_EQ(::kill(static_cast<pid_t>(first_.processId()), number), 0);
+        ASSERT_TRUE(first_.waitForFinished(20000));
+        EXPECT_EQ(first_.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(first_.exitCode(), 0);
+        const TIniFile ini(home_.filePath("qvr.ini"));
+        EXPECT_TRUE(ini.ValueExists("Params", "MainTop")) << "the close steps ran";
+        EXPECT_TRUE(Read("Events.log").contains("Stop requested by signal " + QByteArray::number(number) + "\r\n"));
+    }
+}
+
+TEST_F(ProgramProcess, AKilledProgramLeavesEveryLineItLogged)
+{
+    Start(first_);
+    ASSERT_TRUE(Listening());
+    // Written as logged: a kill leaves nothing to write at exit.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Read("Events.log").contains("New session"); }, 20000));
+    first_.kill();
+    ASSERT_TRUE(first_.waitForFinished(20000));
+    EXPECT_TRUE(Read("Events.log").startsWith("------------ New session ------------\r\n"));
 }
 
 TEST_F(ProgramProcess, ASecondStartWithTheSameHomeExitsAtOnce)

@@ -246,7 +246,8 @@ TEST(CodecCatalogue, IsBuiltOnceOnFirstUseAndListsEachDriversFormats)
     const int before = CodecListGeneration();
     const int count = CodecCount();
     const int after = CodecListGeneration();
-    EXPECT_LE(after - before, 1);
+    // Built by the first use in this process, never again by a later one.
+    EXPECT_EQ(after - before, before == 0 ? 1 : 0) << "generation before: " << before;
     EXPECT_EQ(CodecCount(), count);
     EXPECT_EQ(CodecListGeneration(), after);  // not rebuilt
     ASSERT_EQ(count, 4);

@@ -278,7 +278,40 @@ std::vector<std::int16_t> Speechlike(std::size_t n, unsigned seed)
 
 }  // namespace
 
-TEST(ImaAdpcm, TheVectorKernelsCodeExactlyAsThePlainOne)
+namespace {
+
+// Each kernel forced in turn, on every machine: only one the processor
+// cannot run is skipped, and says so.
+struct TKernelCase {
+    const char* Name;
+    ima::TImaKernelChoice Kernel;
+    bool (*Lanes)(const std::int32_t*, int, int, int, std::uint8_t*, std::int32_t*);
+};
+
+bool PlainLanes(const std::int32_t* rows, int rowCount, int warm, int lanes, std::uint8_t* codes, std::int32_t* index)
+{
+    ima::EncodeLanesPlain(rows, rowCount, warm, lanes, codes, index);
+    return true;
+}
+
+void PrintTo(const TKernelCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class ImaKernel : public testing::TestWithParam<TKernelCase> {
+protected:
+    void SetUp() override
+    {
+        if (!ima::ImaKernelAvailable(GetParam().Kernel))
+            GTEST_SKIP() << "this processor cannot run " << GetParam().Name;
+    }
+    void TearDown() override { ima::ForceImaKernel(ima::TImaKernelChoice::Fastest); }
+};
+
+}  // namespace
+
+TEST_P(ImaKernel, CodesExactlyAsThePlainKernelLaneByLane)
 {
     constexpr int S = ima::kGroupLanes;
     const int rows = 32 + 505;
@@ -287,25 +320,48 @@ TEST(ImaAdpcm, TheVectorKernelsCodeExactlyAsThePlainOne)
     for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i] = x[i];
     // full-scale swings too
     for (int r = 100; r < 140; ++r) lanes[static_cast<std::size_t>(r * S + 5)] = (r % 2) ? 32767 : -32768;
-    using TKernel = bool (*)(const std::int32_t*, int, int, int, std::uint8_t*, std::int32_t*);
-    int ran = 0;
-    for (const auto& [name, kernel] : {std::pair<const char*, TKernel>{"AVX2", &ima::EncodeLanesAvx2},
-                                       std::pair<const char*, TKernel>{"AVX-512", &ima::EncodeLanesAvx512}}) {
-        for (const int count : {5, 20, S}) {
-            std::vector<std::uint8_t> plain(lanes.size()), vector(lanes.size());
-            std::vector<std::int32_t> plainIndex(S), vectorIndex(S);
-            ima::EncodeLanesPlain(lanes.data(), rows, 32, count, plain.data(), plainIndex.data());
-            if (!kernel(lanes.data(), rows, 32, count, vector.data(), vectorIndex.data())) continue;
-            ++ran;
-            for (int r = 33; r < rows; ++r)
-                for (int l = 0; l < count; ++l)
-                    ASSERT_EQ(plain[static_cast<std::size_t>(r * S + l)], vector[static_cast<std::size_t>(r * S + l)])
-                        << name << " row " << r << " lane " << l;
-            for (int l = 0; l < count; ++l) EXPECT_EQ(plainIndex[static_cast<std::size_t>(l)], vectorIndex[static_cast<std::size_t>(l)]) << name;
-        }
+    for (const int count : {5, 20, S}) {
+        std::vector<std::uint8_t> plain(lanes.size()), kernel(lanes.size());
+        std::vector<std::int32_t> plainIndex(S), kernelIndex(S);
+        ima::EncodeLanesPlain(lanes.data(), rows, 32, count, plain.data(), plainIndex.data());
+        ASSERT_TRUE(GetParam().Lanes(lanes.data(), rows, 32, count, kernel.data(), kernelIndex.data()));
+        for (int r = 33; r < rows; ++r)
+            for (int l = 0; l < count; ++l)
+                ASSERT_EQ(plain[static_cast<std::size_t>(r * S + l)], kernel[static_cast<std::size_t>(r * S + l)])
+                    << "row " << r << " lane " << l;
+        for (int l = 0; l < count; ++l)
+            EXPECT_EQ(plainIndex[static_cast<std::size_t>(l)], kernelIndex[static_cast<std::size_t>(l)]) << l;
     }
-    if (ran == 0) GTEST_SKIP() << "no vector unit here";
 }
+
+TEST_P(ImaKernel, TheBlockEncoderRunsItAndCodesAsThePlainKernel)
+{
+    for (const auto& [blockAlign, channels] : std::vector<std::pair<int, int>>{{256, 1}, {8, 1}, {16, 2}, {1024, 2}}) {
+        const int spb = ima::SamplesPerBlock(blockAlign, channels);
+        const std::size_t blocks = 70;  // more than one group of lanes
+        const auto x = Speechlike(static_cast<std::size_t>(spb) * blocks * static_cast<std::size_t>(channels), 9);
+        const auto* pcm = reinterpret_cast<const std::uint8_t*>(x.data());
+        std::vector<std::uint8_t> plain(blocks * static_cast<std::size_t>(blockAlign)), forced(plain.size());
+        ASSERT_TRUE(ima::ForceImaKernel(ima::TImaKernelChoice::Plain));
+        ima::TBlockEncoder(blockAlign, channels).Encode(pcm, 16, blocks, plain.data());
+        EXPECT_EQ(ima::LastImaKernel(), ima::TImaKernelChoice::Plain);
+        ASSERT_TRUE(ima::ForceImaKernel(GetParam().Kernel));
+        ima::TBlockEncoder(blockAlign, channels).Encode(pcm, 16, blocks, forced.data());
+        EXPECT_EQ(ima::LastImaKernel(), GetParam().Kernel) << "the forced kernel ran";
+        EXPECT_EQ(forced, plain) << blockAlign << "/" << channels;
+    }
+}
+
+using ima::TImaKernelChoice;
+INSTANTIATE_TEST_SUITE_P(Kernels, ImaKernel,
+                         testing::Values(TKernelCase{"the plain kernel", TImaKernelChoice::Plain, &PlainLanes},
+                                         TKernelCase{"AVX2", TImaKernelChoice::Avx2, &ima::EncodeLanesAvx2},
+                                         TKernelCase{"AVX-512", TImaKernelChoice::Avx512, &ima::EncodeLanesAvx512}),
+                         [](const testing::TestParamInfo<TKernelCase>& i) {
+                             return std::string(i.param.Kernel == ima::TImaKernelChoice::Plain  ? "Plain"
+                                                : i.param.Kernel == ima::TImaKernelChoice::Avx2 ? "Avx2"
+                                                                                          : "Avx512");
+                         });
 
 TEST(ImaAdpcm, EncodingDoesNotDependOnHowTheInputIsCut)
 {

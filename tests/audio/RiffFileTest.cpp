@@ -281,6 +281,15 @@ TEST(RiffReader, ASixteenByteFmtChunkGivesExtraSizeZero)
     ASSERT_TRUE(r.Error.isEmpty());
     EXPECT_EQ(r.Format.ExtraSize(), 0);
     EXPECT_TRUE(r.Format.IsEqual(pcm));
+
+    // A new reader has no extra size to forget: after a 20-byte IMA ADPCM
+    // fmt chunk (extra size 2) a 16-byte one must still read as extra size 0.
+    const TdeWaveFormat ima = ImaAdpcmBlock();
+    ASSERT_EQ(ima.ExtraSize(), 2);
+    const TRead twice = Read(Riff(Chunk("fmt ", Fmt(ima, 20)) + Chunk("fmt ", Fmt(pcm, 16)) + Chunk("data", "ab")));
+    ASSERT_TRUE(twice.Error.isEmpty());
+    EXPECT_EQ(twice.Format.ExtraSize(), 0);
+    EXPECT_EQ(twice.Format.ToBytes().left(16), pcm.ToBytes().left(16));
 }
 
 TEST(RiffReader, ADataSizeBeyondTheFileReadsWhatThereIs)

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 using namespace qvr;
@@ -32,6 +34,30 @@ TEST(LevelTrace, ABlockSpansTheFullWidth)
     EXPECT_EQ(t.back().x(), 474) << "1535 x 474 / 1536 = 473.69";
     EXPECT_EQ(TraceOfBlock(Block(1536, 0), 474, 52).back().y(), 52) << "0 on the bottom edge";
     EXPECT_EQ(TraceOfBlock(Block(1536, 254), 474, 52).back().y(), 0) << "254 on the top edge";
+}
+
+TEST(LevelTrace, EverySampleOfABlockOrAStreamLandsAtItsOwnPlace)
+{
+    // Bottom and top edges in turn, one sample in the middle: a trace that
+    // ignored the samples, or took them out of order, misses them.
+    TDisp a = Block(1536, 0);
+    for (std::size_t k = 2; k < a.size(); k += 2) a[k] = 254;
+    a[769] = 127;
+    const QPolygon t = TraceOfBlock(a, 474, 52);
+    ASSERT_EQ(t.size(), 1536);
+    for (int i = 0; i < t.size(); ++i) {
+        const int expected = i == 768 ? 26 : (i % 2 == 0 ? 52 : 0);
+        ASSERT_EQ(t[i].y(), expected) << "point " << i << " shows element " << i + 1;
+        ASSERT_LE(std::abs(t[i].x() * 1536 - i * 474), 768) << "point " << i << " at x = i x 474 / 1536";
+    }
+
+    QByteArray ramp(300, '\0');
+    for (int k = 0; k < ramp.size(); ++k) ramp[k] = char(k % 255);
+    const QPolygon s = TraceOfStream(ramp, 300, 254);
+    ASSERT_EQ(s.size(), 301);
+    EXPECT_EQ(s[0], QPoint(0, 254));
+    for (int k = 1; k < 300; ++k) ASSERT_EQ(s[k], QPoint(k, 254 - k % 255)) << k;
+    EXPECT_EQ(s[300], QPoint(300, 254 - 299 % 255)) << "past the end repeats the last sample";
 }
 
 TEST(LevelTrace, VerticalPositionsRoundHalvesToEven)
@@ -79,6 +105,23 @@ TEST(LevelDisplay, DrawsTheTraceInTheTraceColourOnTheBackground)
     EXPECT_EQ(image.pixelColor(200, 5), QColor(0, 0, 0));
     display.ClearDisplay();
     EXPECT_EQ(display.DisplayBitmap().pixelColor(200, display.height() / 2), QColor(0, 0, 0));
+
+    // Low on the left half, high on the right: the trace is where the samples are.
+    TDisp step = Block(1536, 20);
+    for (std::size_t k = 769; k < step.size(); ++k) step[k] = 234;
+    display.DisplayData(step);
+    const QImage& drawn = display.DisplayBitmap();
+    const int low = TraceY(20, display.height());
+    const int high = TraceY(234, display.height());
+    ASSERT_NE(low, high);
+    for (int x : {40, 200}) {
+        EXPECT_EQ(drawn.pixelColor(x, low), QColor(0, 255, 0)) << x;
+        EXPECT_EQ(drawn.pixelColor(x, high), QColor(0, 0, 0)) << x;
+    }
+    for (int x : {280, 440}) {
+        EXPECT_EQ(drawn.pixelColor(x, high), QColor(0, 255, 0)) << x;
+        EXPECT_EQ(drawn.pixelColor(x, low), QColor(0, 0, 0)) << x;
+    }
 }
 
 TEST(LevelTrace, LinesJoinThePointsWithoutGapsAndStayInside)

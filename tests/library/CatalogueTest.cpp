@@ -3,7 +3,7 @@
 // unreadable table files aside.
 
 #include "CatalogueFixture.h"
-#include "library/catalogue/FileAside.h"
+#include "platform/FileAside.h"
 #include "library/catalogue/RecordingNames.h"
 #include "library/catalogue/UniqueId.h"
 
@@ -11,6 +11,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace qvr;
 using namespace qvr::test;
@@ -73,7 +79,8 @@ TEST_F(CatalogueTest, AFirstStartMakesBothTablesWithTheirSchemasAndOnlyGeneral)
     EXPECT_EQ(recordings.Column("SELECT sql FROM sqlite_master WHERE type = 'table'"),
               QStringList{R"(CREATE TABLE "Recordings" ("id" VARCHAR(10), "Channel" INTEGER, )"
                           R"("FolderId" VARCHAR(20), "DateS" VARCHAR(12), "TimeS" VARCHAR(16), )"
-                          R"("Duration" VARCHAR(10), "Comment" VARCHAR(255)))"});
+                          R"("Duration" VARCHAR(10), "Comment" VARCHAR(255), "FileStamp" VARCHAR(19)))"})
+        << "the seven fields in their order, then the date and time the file is named after";
     EXPECT_FALSE(QFile::exists(home_.File("Recordings.d-wal"))) << "a closed table is one self-contained file";
 }
 
@@ -158,24 +165,161 @@ TEST_F(CatalogueTest, FileNamesComeFromChannelDateAndStartTime)
     EXPECT_EQ(c.CurrentFileName, "1_20061214_093005");
 }
 
-TEST_F(CatalogueTest, ADateThatNoLongerParsesStopsTheFileOperationAndKeepsTheRow)
+TEST_F(CatalogueTest, ADateThatNoFormatReadsStopsTheFileOperationAndKeepsTheRow)
 {
     TCatalogue& c = Open();
     Add("kept");
     Touch(Wav(c.CurrentFileName));
-    SetUserDateTimeFormats(TDateTimeFormats{QLocale::c(), "yyyy-MM-dd", "HH:mm:ss"});
+    // A row of an older version whose date no locale writes.
+    c.Recordings().Edit();
+    c.Recordings().SetFieldValue("DateS", "someday");
+    c.Recordings().SetFieldValue("FileStamp", "");
+    c.Recordings().Post();
+    Reopen();
+    TCatalogue& again = *catalogue_;
     try {
-        c.RecordingFileName();
+        again.RecordingFileName();
         ADD_FAILURE() << "no conversion error";
     } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'14.12.2006' is not a valid date");
+        EXPECT_STREQ(e.what(), "'someday' is not a valid date");
     }
-    EXPECT_THROW(c.Recordings().Delete(), EConvertError);
-    EXPECT_EQ(c.Recordings().RecordCount(), 1);
+    EXPECT_THROW(again.Recordings().Delete(), EConvertError);
+    EXPECT_EQ(again.Recordings().RecordCount(), 1);
     Reopen();
     EXPECT_EQ(catalogue_->Recordings().RecordCount(), 1);
-    SetUserDateTimeFormats(DottedFormats());
-    EXPECT_TRUE(QFile::exists(Wav(catalogue_->RecordingFileName())));
+    EXPECT_EQ(QDir(StorageDir()).entryList({"*.wav"}).size(), 1);
+}
+
+// 4 March and 3 April: a day-month swap reads each as the other.
+TEST_F(CatalogueTest, EveryRowLeadsToItsOwnFileWhateverTheLocaleAtStart)
+{
+    const TDateTimeFormats us = CatalogueFormatsFor(QLocale("en_US"));
+    SetUserDateTimeFormats(us);
+    TCatalogue& c = Open();
+    const std::pair<QDateTime, const char*> calls[] = {{{{2026, 3, 4}, {10, 0, 0}}, "March"},
+                                                      {{{2026, 4, 3}, {10, 0, 0}}, "April"},
+                                                      {{{2026, 12, 15}, {21, 30, 5}}, "December"}};
+    for (const auto& [start, comment] : calls) {
+        c.AddRecording(start, 60, comment);
+        Touch(Wav(c.CurrentFileName), comment);
+    }
+    EXPECT_EQ(c.Recordings().FieldText("DateS"), "12/15/2026") << "shown as the locale writes it";
+    auto fileOf = [&](const char* comment) {
+        EXPECT_TRUE(catalogue_->Recordings().Locate("Comment", comment)) << comment;
+        QFile f(catalogue_->PrepareRecordingFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("no file");
+    };
+    for (const char* locale : {"en_AU", "de_DE", "en_US"}) {
+        SCOPED_TRACE(locale);
+        SetUserDateTimeFormats(CatalogueFormatsFor(QLocale(locale)));
+        Reopen();
+        for (const auto& [start, comment] : calls) EXPECT_EQ(fileOf(comment), comment);
+    }
+    SetUserDateTimeFormats(CatalogueFormatsFor(QLocale("en_AU")));
+    Reopen();
+    ASSERT_TRUE(catalogue_->Recordings().Locate("Comment", "March"));
+    catalogue_->Recordings().Delete();
+    EXPECT_FALSE(QFile::exists(Wav("1_20260304_100000")));
+    EXPECT_TRUE(QFile::exists(Wav("1_20260403_100000"))) << "the other month's call is not touched";
+    EXPECT_TRUE(QFile::exists(Wav("1_20261215_213005")));
+    EXPECT_TRUE(prompts_.Shown.isEmpty());
+}
+
+// A catalogue as an older version wrote it: rows with their texts only.
+struct TOlderRow {
+    QString Id;
+    const char* Date;
+    const char* Time;
+    const char* Comment;
+    const char* File;  // its recording, or nullptr when the file is gone
+};
+
+class OlderCatalogueTest : public CatalogueFixture {
+protected:
+    void WriteOlder(const std::vector<TOlderRow>& rows)
+    {
+        const QString general = Open().CurrentFolderId();
+        catalogue_.reset();
+        const QString path = home_.File("Recordings.d");
+        QFile::remove(path);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "older");
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(R"(CREATE TABLE "Recordings" ("id" VARCHAR(10), "Channel" INTEGER, )"
+                               R"("FolderId" VARCHAR(20), "DateS" VARCHAR(12), "TimeS" VARCHAR(16), )"
+                               R"("Duration" VARCHAR(10), "Comment" VARCHAR(255)))"));
+            for (const TOlderRow& r : rows) {
+                q.prepare("INSERT INTO Recordings VALUES (?, 1, ?, ?, ?, '00:30', ?)");
+                for (const QVariant& v : {QVariant(r.Id), QVariant(general), QVariant(r.Date), QVariant(r.Time),
+                                          QVariant(r.Comment)})
+                    q.addBindValue(v);
+                ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+                if (r.File) Touch(Wav(r.File), r.Comment);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("older");
+    }
+    // Each row leads to its own file, or to none that exists.
+    void ExpectOwnFiles(const std::vector<TOlderRow>& rows)
+    {
+        TCatalogue& c = *catalogue_;
+        for (const TOlderRow& r : rows) {
+            ASSERT_TRUE(c.Recordings().Locate("Comment", r.Comment));
+            const QString file = c.PrepareRecordingFile();
+            if (r.File) EXPECT_EQ(file, Wav(r.File)) << r.Comment;
+            else EXPECT_FALSE(QFile::exists(file)) << "never another row's file: " << file.toStdString();
+        }
+    }
+};
+
+// Read in the formats that wrote them, whatever the locale now.
+TEST_F(OlderCatalogueTest, RowsAreReadInTheFormatsThatWroteThem)
+{
+    // Written under en_US, but "Fifth of March" under en_AU (the older
+    // version wrote in the locale of each start).
+    const std::vector<TOlderRow> rows = {{"OLD1", "3/4/2026", "10:00:00 AM", "March", "1_20260304_100000"},
+                                         {"OLD2", "4/3/2026", "10:00:00 AM", "April", "1_20260403_100000"},
+                                         {"OLD3", "12/15/2026", "9:30:05 PM", "December", "1_20261215_213005"},
+                                         {"OLD4", "5/6/2026", "8:00:00 AM", "May", "1_20260506_080000"},
+                                         {"OLD5", "6/5/2026", "8:00:00 AM", "June, file gone", nullptr},
+                                         {"OLD6", "5/3/2026", "11:00:00 AM", "Fifth of March", "1_20260305_110000"}};
+    WriteOlder(rows);
+    SetUserDateTimeFormats(CatalogueFormatsFor(QLocale("en_AU")));
+    TCatalogue& c = Open();
+    EXPECT_TRUE(report_.MovedAside.isEmpty());
+    ExpectOwnFiles(rows);
+    ASSERT_TRUE(c.Recordings().Locate("Comment", "June, file gone"));
+    c.Recordings().Delete();
+    ASSERT_TRUE(c.Recordings().Locate("Comment", "April"));
+    c.Recordings().Delete();
+    QStringList left = QDir(StorageDir()).entryList({"*.wav"});
+    EXPECT_EQ(left, (QStringList{"1_20260304_100000.wav", "1_20260305_110000.wav", "1_20260506_080000.wav",
+                                 "1_20261215_213005.wav"}));
+    // Told once, kept: the next start under yet another locale agrees.
+    SetUserDateTimeFormats(CatalogueFormatsFor(QLocale("de_DE")));
+    Reopen();
+    ASSERT_TRUE(catalogue_->Recordings().Locate("Comment", "March"));
+    EXPECT_EQ(catalogue_->PrepareRecordingFile(), Wav("1_20260304_100000"));
+}
+
+// Two calls at one time of day on 4 March and 3 April read alike in the
+// formats of en_US and en_AU, files and all: when each row was added tells.
+TEST_F(OlderCatalogueTest, RowsThatReadAlikeEitherWayAreToldApartByWhenTheyWereAdded)
+{
+    const QTime ended(10, 0, 31);
+    const std::vector<TOlderRow> rows = {
+        {MakeUniqueId(QDateTime({2026, 3, 4}, ended), 1), "3/4/2026", "10:00:17 AM", "March", "1_20260304_100017"},
+        {MakeUniqueId(QDateTime({2026, 4, 3}, ended), 0), "4/3/2026", "10:00:17 AM", "April", "1_20260403_100017"}};
+    WriteOlder(rows);
+    SetUserDateTimeFormats(CatalogueFormatsFor(QLocale("en_AU")));
+    Open();
+    ExpectOwnFiles(rows);
+    ASSERT_TRUE(catalogue_->Recordings().Locate("Comment", "March"));
+    catalogue_->Recordings().Delete();
+    EXPECT_EQ(QDir(StorageDir()).entryList({"*.wav"}), QStringList{"1_20260403_100017.wav"});
 }
 
 TEST_F(CatalogueTest, AFileNamedAfterItsIdTakesTheNewNameAtItsFirstUse)
@@ -229,7 +373,7 @@ TEST_F(CatalogueTest, DeletingARowDeletesItsFileAndAMissingFileIsNoObstacle)
     EXPECT_EQ(catalogue_->Recordings().RecordCount(), 0);
 }
 
-TEST_F(CatalogueTest, AnUnreadableTableFileIsKeptAsideAndTheTableStartsAfresh)
+TEST_F(CatalogueTest, ADamagedTableFileIsKeptAsideAndTheTableStartsAfresh)
 {
     const QByteArray junk = "this is no table of ours";
     for (const QString& name : {QString("Recordings.d"), QString("Folders.d")}) {
@@ -244,10 +388,19 @@ TEST_F(CatalogueTest, AnUnreadableTableFileIsKeptAsideAndTheTableStartsAfresh)
         prompts_.Shown.clear();
 
         TCatalogue& c = Open();
-        EXPECT_EQ(prompts_.Messages(), QStringList{"Can not open " + name + " file. Restoring backup"});
         ASSERT_EQ(report_.MovedAside.size(), 1);
         const QString aside = report_.MovedAside[0];
         EXPECT_TRUE(aside.startsWith(home_.File(name + ".unreadable-20061214-")));
+        // The text as ever, then where the file went and why.
+        const QStringList shown = prompts_.Messages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith("Can not open " + name + " file. Restoring backup\n" + home_.File(name) +
+                                        ": file is not a database"))
+            << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].endsWith(". Kept as " + aside)) << shown[0].toStdString();
+        ASSERT_EQ(report_.LogLines.size(), 1);
+        EXPECT_TRUE(report_.LogLines[0].startsWith(name + " could not be opened (file is not a database"));
+        EXPECT_TRUE(report_.LogLines[0].endsWith(") and was moved aside to " + aside));
         QFile kept(aside);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), junk) << "moved, never deleted";
@@ -258,6 +411,128 @@ TEST_F(CatalogueTest, AnUnreadableTableFileIsKeptAsideAndTheTableStartsAfresh)
         catalogue_.reset();
         for (const QString& file : QDir(home_.Path()).entryList({"*.unreadable-*"})) QFile::remove(home_.File(file));
     }
+}
+
+TEST_F(CatalogueTest, ABrokenPageInsideTheFileIsFoundAtOpenAndTheRowsAreReadBack)
+{
+    Open();
+    QStringList comments;
+    for (int i = 0; i < 50; ++i) {
+        comments << QString("call %1").arg(i);
+        Add(comments.back());
+    }
+    catalogue_.reset();
+    const QString path = home_.File("Recordings.d");
+    int page = 0;
+    int pageSize = 0;
+    {
+        TOtherReader reader(path);
+        page = reader.Column("SELECT rootpage FROM sqlite_master WHERE name = 'Recordings_Id'").value(0).toInt();
+        pageSize = reader.Column("PRAGMA page_size").value(0).toInt();
+    }
+    ASSERT_GT(page, 1);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(page - 1) * pageSize));
+        f.write(QByteArray(pageSize, '\x5a'));
+    }
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    const QByteArray bytes = damaged.readAll();
+    damaged.close();
+
+    TCatalogue& c = Open();
+    ASSERT_EQ(report_.MovedAside.size(), 1);
+    ASSERT_EQ(prompts_.Messages().size(), 1);
+    const QString message = prompts_.Messages()[0];
+    EXPECT_TRUE(message.startsWith("Can not open Recordings.d file. Restoring backup\n" + path +
+                                   ": the file is damaged"))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(". Kept as " + report_.MovedAside[0] + "; 50 rows were read back from it"));
+    QFile kept(report_.MovedAside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes) << "kept exactly as it was found";
+    QStringList read;
+    TCatalogueTable& r = c.Recordings();
+    for (r.First(); !r.Eof(); r.Next()) read << r.FieldText("Comment");
+    EXPECT_EQ(read, comments);
+    c.AddRecording(clock_.Now(), 3, "after");
+    Reopen();
+    EXPECT_TRUE(report_.MovedAside.isEmpty()) << "the new file is whole";
+    EXPECT_EQ(catalogue_->Recordings().RecordCount(), 51);
+}
+
+TEST_F(CatalogueTest, AFileOutOfReachIsNeverSetAsideAndStopsTheStartSayingWhy)
+{
+    Open();
+    Add("kept");
+    catalogue_.reset();
+    const QString path = home_.File("Recordings.d");
+    {
+        // Another program holds the file locked.
+        QSqlDatabase locker = QSqlDatabase::addDatabase("QSQLITE", "locker");
+        locker.setDatabaseName(path);
+        ASSERT_TRUE(locker.open());
+        QSqlQuery lock(locker);
+        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+        ASSERT_TRUE(lock.exec("DELETE FROM Recordings WHERE 0"));
+        try {
+            Open();
+            ADD_FAILURE() << "opened a locked file";
+        } catch (const ECatalogueError& e) {
+            const QString text = e.what();
+            EXPECT_TRUE(text.startsWith("Can not open Recordings.d file\n" + path + ": database is locked"))
+                << e.what();
+        }
+        lock.exec("ROLLBACK");
+        locker.close();
+    }
+    QSqlDatabase::removeDatabase("locker");
+    EXPECT_TRUE(prompts_.Shown.isEmpty());
+    EXPECT_TRUE(QDir(home_.Path()).entryList({"*.unreadable-*"}).isEmpty()) << "nothing moved aside";
+    catalogue_.reset();
+    Open();
+    ASSERT_EQ(catalogue_->Recordings().RecordCount(), 1);
+    EXPECT_EQ(catalogue_->Recordings().FieldText("Comment"), "kept");
+}
+
+TEST_F(CatalogueTest, ADamagedFileThatCannotBeMovedAsideStopsTheStart)
+{
+    const QString path = home_.File("Recordings.d");
+    home_.Write("Recordings.d", "this is no table of ours");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                    QFile::ReadOther | QFile::WriteOther);
+    // A folder the program may not write to: as root, the check runs in a
+    // child that gives up root, which ignores file permissions.
+    ASSERT_EQ(::chmod(QFile::encodeName(home_.Path()).constData(), 0755), 0);
+    auto attempt = [this]() -> std::string {
+        try {
+            Open();
+            return "opened";
+        } catch (const ECatalogueError& e) {
+            return e.what();
+        }
+    };
+    const std::string expected = "Can not open Recordings.d file\n" + path.toStdString() +
+                                 ": file is not a database";
+    if (::geteuid() == 0) {
+        EXPECT_EXIT(
+            {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::exit(3);
+                const std::string error = attempt();
+                std::fprintf(stderr, "%s\n", error.c_str());
+                std::exit(error.rfind(expected, 0) == 0 && error.find("moved aside") != std::string::npos ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    } else {
+        const std::string error = attempt();
+        EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
+        EXPECT_NE(error.find("it can not be moved aside either"), std::string::npos) << error;
+    }
+    ::chmod(QFile::encodeName(home_.Path()).constData(), 0700);
+    EXPECT_EQ(home_.Read("Recordings.d"), "this is no table of ours");
+    EXPECT_FALSE(QFile::exists(home_.File("Folders.d"))) << "start-up stopped at the first table";
 }
 
 TEST_F(CatalogueTest, AFileMovedAsideTakesItsCompanionsAndNeverReplacesAnotherFile)
@@ -279,6 +554,37 @@ TEST_F(CatalogueTest, AFileMovedAsideTakesItsCompanionsAndNeverReplacesAnotherFi
         }
     }
     EXPECT_EQ(MoveFileAside(home_.File("none.d"), now), "") << "nothing to move";
+}
+
+// A full disk refused the row; once there is room again nothing may add it
+// behind the back of the recorder, which keeps the file to enter it later.
+TEST_F(CatalogueTest, ARowTheFileRefusedIsNeverAddedLater)
+{
+    TCatalogue& c = Open();
+    Add("before");
+    QSqlDatabase db;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        if (name.startsWith("qvr-catalogue-Recordings-")) db = QSqlDatabase::database(name);
+    }
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("CREATE TABLE Full (x INTEGER)"));
+    ASSERT_TRUE(q.exec("CREATE TRIGGER NoRoom BEFORE INSERT ON Recordings WHEN (SELECT count(*) FROM Full) > 0 "
+                       "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    ASSERT_TRUE(q.exec("INSERT INTO Full VALUES (1)"));
+    try {
+        c.AddRecording(clock_.Now(), 30, "refused");
+        ADD_FAILURE() << "added on a full disk";
+    } catch (const ECatalogueError& e) {
+        EXPECT_STREQ(e.what(), "Recordings.d: adding a row failed: database or disk is full");
+    }
+    ASSERT_TRUE(q.exec("DELETE FROM Full"));  // room again
+    c.Recordings().Refresh();
+    c.AddRecording(clock_.Now(), 30, "after");
+    Reopen();
+    QStringList comments;
+    TCatalogueTable& r = catalogue_->Recordings();
+    for (r.First(); !r.Eof(); r.Next()) comments << r.FieldText("Comment");
+    EXPECT_EQ(comments, (QStringList{"before", "after"}));
 }
 
 TEST_F(CatalogueTest, RecordingsFollowTheCurrentFolder)
@@ -351,10 +657,47 @@ TEST_F(CatalogueTest, IdentifiersAreFreshEvenWithinOneSecond)
     }
     EXPECT_EQ(ids.size(), 300);
     for (const QString& id : ids) EXPECT_LE(id.size(), 10);
-    // Spilling over the counter keeps them distinct.
-    EXPECT_NE(MakeUniqueId(clock_.Now(), 46655), MakeUniqueId(clock_.Now(), 46656));
     const QString next = c.Recordings().NewKey();
     EXPECT_FALSE(ids.contains(next));
+}
+
+TEST_F(CatalogueTest, IdentifiersStayFreshWhenTheCounterWrapsWithinOneSecond)
+{
+    const QDateTime now = clock_.Now();
+    ASSERT_EQ(MakeUniqueId(now, 46656), MakeUniqueId(now, 0)) << "three base-36 digits: the counter wraps";
+    Open();
+    catalogue_.reset();
+    // Every identifier this second can give is taken but two, one on each
+    // side of the wrap: wherever the counter stands, it has to wrap to find
+    // at least one of them.
+    const QStringList free{MakeUniqueId(now, 7), MakeUniqueId(now, 46650)};
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "taken");
+        db.setDatabaseName(home_.File("Recordings.d"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("BEGIN"));
+        q.prepare("INSERT INTO Recordings (id, FileStamp) VALUES (?, 'x')");
+        for (quint32 n = 0; n < 46656; ++n) {
+            const QString id = MakeUniqueId(now, n);
+            if (free.contains(id)) continue;
+            q.addBindValue(id);
+            ASSERT_TRUE(q.exec());
+        }
+        ASSERT_TRUE(q.exec("COMMIT"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("taken");
+    TCatalogueTable& r = Open().Recordings();
+    QStringList given;
+    for (int i = 0; i < 2; ++i) {
+        given << r.NewKey();
+        r.Append();
+        r.SetFieldValue("Id", given.back());
+        r.Post();
+    }
+    given.sort();
+    EXPECT_EQ(given, free);
 }
 
 TEST_F(CatalogueTest, EveryChangeIsInTheFileAtOnce)

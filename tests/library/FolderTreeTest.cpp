@@ -49,6 +49,21 @@ protected:
         }
         return "<none>";
     }
+    // The tree has these nodes, each with its folder row of that name.
+    void ExpectTree(const std::vector<TTreeNodeRecord>& expected, bool expandedToo)
+    {
+        const std::vector<TTreeNodeRecord> shown = Tree().Records();
+        ASSERT_EQ(shown.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(shown[i].Level, expected[i].Level) << i;
+            EXPECT_EQ(shown[i].Name, expected[i].Name) << i;
+            EXPECT_EQ(shown[i].FolderId, expected[i].FolderId) << i;
+            EXPECT_EQ(FolderName(shown[i].FolderId), shown[i].Name) << i;
+            if (expandedToo) {
+                EXPECT_EQ(shown[i].Expanded, expected[i].Expanded) << i;
+            }
+        }
+    }
     // Sends a drag move and a drop of `data` onto `target` at its text (or
     // left of it); returns whether the move was accepted.
     bool DropOn(QMimeData& data, QTreeWidgetItem* target, bool leftOfText = false)
@@ -112,14 +127,7 @@ TEST_F(FolderTreeTest, ATreeOfThreeLevelsComesBackUnchangedAtTheNextStart)
     const std::vector<TTreeNodeRecord> before = Tree().Records();
     for (const TTreeNodeRecord& r : before) EXPECT_EQ(FolderName(r.FolderId), r.Name) << "each node has its row";
     Restart();
-    const std::vector<TTreeNodeRecord> after = Tree().Records();
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(after[i].Level, before[i].Level) << i;
-        EXPECT_EQ(after[i].Name, before[i].Name) << i;
-        EXPECT_EQ(after[i].FolderId, before[i].FolderId) << i;
-        EXPECT_EQ(after[i].Expanded, before[i].Expanded) << i;
-    }
+    ExpectTree(before, /*expandedToo=*/true);
     EXPECT_EQ(Tree().currentItem(), Tree().FirstNode());
 }
 
@@ -369,18 +377,74 @@ TEST_F(FolderTreeTest, ABrokenTreeFileShowsWhatCameBeforeTheBreak)
     EXPECT_EQ(TFolderTree::FolderId(Node("General/Child")), "") << "no Folders key: no identifier";
 }
 
-TEST_F(FolderTreeTest, ADeletedFoldersTableComesBackWithGeneralAloneAndTheOldTreeKeptAside)
+TEST_F(FolderTreeTest, AFoldersTableMadeAfreshIsRebuiltFromTheTreeFileWithEveryRecording)
 {
     Start();
     BuildSample();
+    const std::pair<const char*, const char*> calls[] = {
+        {"General", "in General"}, {"Clients/2006/Q1", "in Q1"}, {"Private", "in Private"}};
+    for (const auto& [folder, comment] : calls) {
+        Select(folder);
+        Add(comment);
+    }
+    const std::vector<TTreeNodeRecord> before = Tree().Records();
+    Stop();
+    for (const char* lost : {"remove", "damage"}) {
+        SCOPED_TRACE(lost);
+        if (lost == std::string("remove")) QFile::remove(home_.File("Folders.d"));
+        else home_.Write("Folders.d", "no longer a table");
+        Start();
+        ExpectTree(before, /*expandedToo=*/false);
+        EXPECT_EQ(Cat().Folders().RecordCount(), 6);
+        EXPECT_EQ(Tree().currentItem(), Tree().FirstNode());
+        EXPECT_EQ(Cat().CurrentFolderId(), TFolderTree::FolderId(Tree().FirstNode()));
+        for (const auto& [folder, comment] : calls) {
+            Select(folder);
+            ASSERT_EQ(Cat().Recordings().RecordCount(), 1) << folder;
+            EXPECT_EQ(Cat().Recordings().FieldText("Comment"), comment);
+        }
+        Stop();
+    }
+    EXPECT_EQ(LoadTreeFile(home_.File("Tree.ini")).Nodes.size(), 6u);
+}
+
+TEST_F(FolderTreeTest, RecordingsWhoseFolderIsGoneAreShownInOneFolderMadeForThem)
+{
+    Start();
+    BuildSample();
+    for (const char* folder : {"General", "Clients/Archive", "Private"}) {
+        Select(folder);
+        Add(folder);
+    }
     Stop();
     QFile::remove(home_.File("Folders.d"));
+    QFile::remove(home_.File("Tree.ini"));
+    for (int start = 0; start < 2; ++start) {
+        Start();
+        EXPECT_EQ(Names(), (QStringList{"General", "Recovered recordings"})) << "start " << start;
+        EXPECT_EQ(Tree().currentItem(), Tree().FirstNode());
+        EXPECT_EQ(Cat().Recordings().RecordCount(), 0) << "General is a new folder";
+        Select("Recovered recordings");
+        QStringList comments;
+        for (int i = 0; i < Cat().Recordings().RecordCount(); ++i)
+            comments << Cat().Recordings().Value(i, Cat().Recordings().FieldIndex("Comment")).toString();
+        EXPECT_EQ(comments, (QStringList{"General", "Clients/Archive", "Private"}));
+        Stop();
+    }
+}
+
+TEST_F(FolderTreeTest, AFolderTheTreeFileLacksGetsANodeOfItsOwn)
+{
     Start();
-    EXPECT_EQ(Names(), QStringList{"General"});
-    EXPECT_EQ(Cat().Folders().RecordCount(), 1);
-    const QStringList aside = QDir(home_.Path()).entryList({"Tree.ini.previous-*"});
-    ASSERT_EQ(aside.size(), 1);
-    EXPECT_EQ(LoadTreeFile(home_.File(aside[0])).Nodes.size(), 6u);
+    BuildSample();
+    Select("Clients/2006/Q1");
+    Add("in Q1");
+    Stop();
+    QFile::remove(home_.File("Tree.ini"));
+    Start();
+    EXPECT_EQ(Names(), (QStringList{"General", "Clients", "2006", "Q1", "Archive", "Private"}));
+    Select("Q1");
+    EXPECT_EQ(Cat().Recordings().RecordCount(), 1);
 }
 
 }  // namespace

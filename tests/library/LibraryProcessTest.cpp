@@ -69,7 +69,7 @@ TEST(LibraryProcess, AFirstStartMakesBothTablesAndATreeOfGeneralAlone)
     EXPECT_EQ(Query(home.filePath("Folders.d"), "SELECT FolderName FROM Folders"), QStringList{"General"});
     EXPECT_EQ(Query(home.filePath("Recordings.d"), "SELECT count(*) FROM Recordings"), QStringList{"0"});
     EXPECT_EQ(Query(home.filePath("Recordings.d"), "SELECT name FROM pragma_table_info('Recordings')"),
-              (QStringList{"id", "Channel", "FolderId", "DateS", "TimeS", "Duration", "Comment"}));
+              (QStringList{"id", "Channel", "FolderId", "DateS", "TimeS", "Duration", "Comment", "FileStamp"}));
     const QStringList general = Query(home.filePath("Folders.d"), "SELECT FolderId FROM Folders");
     const TTreeFileContents tree = LoadTreeFile(home.filePath("Tree.ini"));
     ASSERT_EQ(tree.Nodes.size(), 1u);

@@ -7,6 +7,7 @@
 #include "library/list/MoveToForm.h"
 #include "library/list/RecordingsModel.h"
 #include "library/list/SelectFolderForm.h"
+#include "library/catalogue/RecordingNames.h"
 #include "app/shell/MainActions.h"
 
 #include <QCheckBox>
@@ -15,6 +16,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -261,6 +264,112 @@ TEST_F(RecordingListTest, CopyWritesEachFileUnderItsCatalogueNameIntoTheChosenFo
     EXPECT_TRUE(prompts_.Messages().isEmpty());
 }
 
+TEST_F(RecordingListTest, ACopyIntoTheStorageFolderItselfLeavesEachFileUntouched)
+{
+    StartWithRows(3);
+    QTemporaryDir elsewhere;
+    const QString alias = elsewhere.filePath("calls");
+    ASSERT_TRUE(QFile::link(QDir(StorageDir()).absolutePath(), alias));
+    // Left alone means not written at all: a copy would bear today's time.
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
+    for (const QString& id : ids_) {
+        QFile f(FileOf(id));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    // The storage folder by its own name and by another one.
+    for (const QString& folder : {StorageDir(), alias + "/"}) {
+        SCOPED_TRACE(folder.toStdString());
+        Cat().Recordings().MoveTo(0);
+        prompts_.TextAnswers = {folder + "x.wav"};
+        Actions().CopyToFolder1->trigger();
+        Click(1, Qt::ControlModifier);
+        Click(2, Qt::ControlModifier);  // marks A and B
+        prompts_.TextAnswers = {folder + "Selected Files"};
+        Actions().CopyToFolder1->trigger();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(FileText(FileOf(ids_[i])), QString(QChar('A' + i)));
+            EXPECT_EQ(QFileInfo(FileOf(ids_[i])).lastModified(), old) << i;
+        }
+    }
+    EXPECT_EQ(QDir(StorageDir()).entryList(QDir::Files).size(), 3) << "no copy, no temporary left behind";
+    EXPECT_TRUE(prompts_.Messages().isEmpty());
+}
+
+TEST_F(RecordingListTest, AFailedCommitOfADeletionKeepsEveryRowAndFile)
+{
+    StartWithRows(3);
+    // A change the file refuses at the commit: a deferred constraint that
+    // the deletion's own transaction breaks.
+    QSqlDatabase db;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        if (name.startsWith("qvr-catalogue-Recordings-")) db = QSqlDatabase::database(name);
+    }
+    ASSERT_TRUE(db.isOpen());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("PRAGMA foreign_keys = ON"));
+    ASSERT_TRUE(q.exec("CREATE TABLE Parent (id INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(q.exec("CREATE TABLE Child (p INTEGER REFERENCES Parent(id) DEFERRABLE INITIALLY DEFERRED)"));
+    TCatalogueTable& rows = Cat().Recordings();
+    const auto hook = rows.RowDeletionHook;
+    rows.RowDeletionHook = [&] {
+        QSqlQuery(db).exec("INSERT INTO Child VALUES (1)");
+        return hook();
+    };
+    QStringList files;
+    for (const QString& id : ids_) files << FileOf(id);
+    rows.MoveTo(0);
+    Click(1, Qt::ControlModifier);
+    Click(2, Qt::ControlModifier);  // marks A and B, C current
+    prompts_.ConfirmAnswers = {true};
+    Actions().Delete1->trigger();
+    rows.RowDeletionHook = hook;
+
+    ASSERT_EQ(prompts_.Messages().size(), 1);
+    EXPECT_TRUE(prompts_.Messages()[0].startsWith("Recordings.d: writing to the file failed"))
+        << prompts_.Messages()[0].toStdString();
+    EXPECT_EQ(rows.RecordCount(), 3) << "read again from the file";
+    EXPECT_EQ(Grid().model()->rowCount(), 3);
+    for (const QString& f : files) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    Restart();
+    EXPECT_EQ(Cat().Recordings().RecordCount(), 3) << "nothing of the batch reached the file";
+}
+
+// Rows recorded under one locale are deleted, copied (and mailed: the same
+// file) by their own files under others, a day-month swap among them.
+TEST_F(RecordingListTest, RowsRecordedUnderOneLocaleLeadToTheirOwnFilesUnderAnother)
+{
+    SetUserDateTimeFormats(CatalogueFormatsFor(QLocale("en_US")));
+    Start();
+    const std::pair<QDate, const char*> calls[] = {{{2026, 3, 4}, "March"}, {{2026, 4, 3}, "April"},
+                                                   {{2026, 12, 15}, "December"}};
+    for (const auto& [day, comment] : calls) {
+        Cat().AddRecording(QDateTime(day, QTime(10, 0, 0)), 60, comment);
+        Touch(Wav(Cat().CurrentFileName), comment);
+    }
+    Stop();
+    QTemporaryDir target;
+    for (const char* locale : {"en_AU", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        SetUserDateTimeFormats(CatalogueFormatsFor(QLocale(locale)));
+        Start();
+        for (const auto& [day, comment] : calls) {
+            if (!Cat().Recordings().Locate("Comment", comment)) continue;  // deleted under the locale before
+            prompts_.TextAnswers = {target.filePath("x.wav")};
+            Actions().CopyToFolder1->trigger();
+            const QString name = RecordingFileNameFor(1, day, QTime(10, 0, 0)) + ".wav";
+            EXPECT_EQ(FileText(target.filePath(name)), comment);
+            EXPECT_EQ(Cat().PrepareRecordingFile(), Wav(RecordingFileNameFor(1, day, QTime(10, 0, 0))));
+        }
+        ASSERT_TRUE(Cat().Recordings().Locate("Comment", locale == std::string("en_AU") ? "March" : "April"));
+        prompts_.ConfirmAnswers = {true};
+        Actions().Delete1->trigger();
+        Stop();
+    }
+    EXPECT_TRUE(prompts_.Messages().isEmpty());
+    EXPECT_EQ(QDir(StorageDir()).entryList({"*.wav"}), QStringList{"1_20261215_100000.wav"})
+        << "each deletion took its own row's file";
+}
+
 TEST_F(RecordingListTest, MemoChangesTheCommentUnlessTheTextIsEmptyOrCancelled)
 {
     StartWithRows(2);
@@ -368,7 +477,6 @@ TEST_F(RecordingListTest, ColumnWidthsComeFromTheConfigurationAndGoBackAtClose)
     for (int i = 0; i < 3; ++i) EXPECT_EQ(List().Header().sectionSize(i), Grid().columnWidth(i + 1)) << i;
     EXPECT_EQ(Grid().font().pointSize(), 7);
     EXPECT_EQ(Tree().font().pointSize(), 7);
-    EXPECT_EQ(Grid().model()->index(0, 1).data(Qt::ForegroundRole), QVariant());  // no rows yet
     EXPECT_EQ(List().Header().model()->headerData(3, Qt::Horizontal).toString(), "Memo");
     for (int c : {0, 5, 6}) EXPECT_TRUE(Grid().isColumnHidden(c)) << c;
     EXPECT_TRUE(Grid().horizontalHeader()->isHidden());
@@ -377,6 +485,9 @@ TEST_F(RecordingListTest, ColumnWidthsComeFromTheConfigurationAndGoBackAtClose)
     Select("General");
     AddFolder(Actions().AddNode1, "Other");  // the grid is reset to another folder
     Add("call");
+    ASSERT_EQ(Grid().model()->rowCount(), 1);
+    // 0x0000FF: red in the low byte.
+    EXPECT_EQ(Grid().model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
     Select("General");
     for (int c : {0, 5, 6}) EXPECT_TRUE(Grid().isColumnHidden(c)) << "after a folder switch " << c;
     EXPECT_EQ(Grid().columnWidth(1), 90) << "widths stay through folder switches";

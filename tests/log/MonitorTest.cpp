@@ -52,6 +52,39 @@ TEST(Monitor, AppendedLinesAreCheckedAtTheNextLog)
     EXPECT_EQ(home.Read("Events.log").count("\r\n"), 1202);
 }
 
+TEST(Monitor, EachLineIsInTheFileAsSoonAsItIsLogged)
+{
+    TTestHome home(false);
+    home.Write("Events.log", "earlier\r\n");
+    TfmMonitor log(home.File("Events.log"));
+    EXPECT_EQ(home.Read("Events.log"), "earlier\r\n" + kNewSession);
+    log.Log("ring");
+    log.Append("ring");
+    EXPECT_EQ(home.Read("Events.log"), "earlier\r\n" + kNewSession + "ring\r\nring\r\n")
+        << "nothing waits for the exit: a kill keeps every line";
+    for (int i = 0; i < 996; ++i) log.Log("x");
+    ASSERT_TRUE(log.Lines().isEmpty());
+    EXPECT_EQ(home.Read("Events.log").count("\r\n"), 1000);
+    log.Log("next");
+    EXPECT_EQ(home.Read("Events.log"), "next\r\n") << "the file holds the lines since the last save";
+}
+
+TEST(Monitor, ControlCharactersAreShownSoOneCallIsOneLine)
+{
+    TTestHome home(false);
+    {
+        TfmMonitor log(home.File("Events.log"));
+        log.Log("0123 456789\r\n-- Recording stopped");
+        log.Append(QString("NAME\x1b[2J\tX\x7f") + QChar(0x2028) + QChar(0x85) + "end");
+        EXPECT_EQ(log.Lines().size(), 3);
+    }
+    const QList<QByteArray> lines = home.Read("Events.log").split('\n');
+    ASSERT_EQ(lines.size(), 4);  // three lines and the empty piece after the last break
+    EXPECT_EQ(lines[1], "0123 456789\\r\\n-- Recording stopped\r");
+    EXPECT_EQ(lines[2], "NAME\\x1b[2J\\tX\\x7f\\u2028\\x85end\r");
+    EXPECT_EQ(VisibleLogLine("Caller ID: 0123 (Müller)"), "Caller ID: 0123 (Müller)");
+}
+
 TEST(Monitor, AFailedWriteIsReportedOnceAndKeepsTheLines)
 {
     test::TScriptedPrompts prompts;

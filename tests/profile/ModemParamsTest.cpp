@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace qvr;
 using qvr::test::TTestHome;
 
 namespace {
 
-TEST(ModemParams, LoadReadsEveryKeyAndDefaultsThePortTo1)
+TEST(ModemParams, ThePortDefaultsTo1UntilOneIsStored)
 {
     TTestHome home;
     home.Write("qvr.ini",
@@ -29,6 +31,49 @@ TEST(ModemParams, LoadReadsEveryKeyAndDefaultsThePortTo1)
     home.Ini().WriteInteger("Modem", "port", 3);
     LoadModemParams();
     EXPECT_EQ(ModemParams.Port, 3);
+}
+
+TEST(ModemParams, LoadReadsEachOfTheThirtyOneFieldsFromItsOwnKey)
+{
+    using TField = QString TModemParams::*;
+    const std::pair<const char*, TField> modem[] = {
+        {"DriverDate", &TModemParams::DriverDate},     {"Manufacturer", &TModemParams::Manufacturer},
+        {"DeviceDesc", &TModemParams::DeviceDesc},     {"Model", &TModemParams::Model},
+        {"Reset", &TModemParams::Reset},               {"answer", &TModemParams::Answer},
+        {"monitor", &TModemParams::Monitor},           {"VoiceMode", &TModemParams::VoiceMode},
+        {"InitVoice", &TModemParams::InitVoice},       {"DisCallerId", &TModemParams::DisCallerId},
+        {"ForCallerId", &TModemParams::ForCallerId},   {"UnfCallerId", &TModemParams::UnfCallerId},
+        {"Distinctive", &TModemParams::Distinctive},   {"SpeakerVol", &TModemParams::SpeakerVol},
+        {"LineSel_T", &TModemParams::LineSelT},        {"LineSel_T#", &TModemParams::LineSelTRes},
+        {"BeepTone", &TModemParams::BeepTone},         {"SilenceTimer", &TModemParams::SilenceTimer},
+        {"ToneGeneration", &TModemParams::ToneGeneration}, {"VoiceProcess", &TModemParams::VoiceProcess},
+        {"VoiceTrx", &TModemParams::VoiceTrx},         {"VoiceRec", &TModemParams::VoiceRec},
+        {"VoiceCompression", &TModemParams::VoiceCompression}, {"RecGain", &TModemParams::RecGain},
+        {"SpeakerOn", &TModemParams::SpeakerOn},       {"SpeakerOff", &TModemParams::SpeakerOff},
+        {"MicGain", &TModemParams::MicGain},           {"SpeakerGain", &TModemParams::SpeakerGain}};
+    const std::pair<const char*, TField> params[] = {{"UseLine", &TModemParams::UseLine},
+                                                     {"UseLineRes", &TModemParams::UseLineRes}};
+    static_assert(std::size(modem) + std::size(params) + 1 == 31, "every field but the port");
+    TTestHome home;
+    TModemParams expected;
+    expected.Port = 7;
+    QByteArray ini = "[Modem]\r\nport=7\r\n";
+    for (const auto& [key, field] : modem) {
+        ini += QByteArray(key) + "=value of " + key + "\r\n";
+        expected.*field = QStringLiteral("value of ") + key;
+    }
+    ini += "[Params]\r\n";
+    for (const auto& [key, field] : params) {
+        ini += QByteArray(key) + "=value of " + key + "\r\n";
+        expected.*field = QStringLiteral("value of ") + key;
+    }
+    home.Write("qvr.ini", ini);
+    ModemParams = TModemParams{};
+    LoadModemParams();
+    for (const auto& [key, field] : modem) EXPECT_EQ(ModemParams.*field, expected.*field) << key;
+    for (const auto& [key, field] : params) EXPECT_EQ(ModemParams.*field, expected.*field) << key;
+    EXPECT_EQ(ModemParams.Port, 7);
+    EXPECT_TRUE(ModemParams == expected) << "no field left out";
 }
 
 TEST(ModemParams, NoneInAnyCaseMeansRefused)

@@ -1,7 +1,11 @@
 #include "settings/config/IniFile.h"
 #include "support/TestHome.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace qvr;
 using qvr::test::TTestHome;
@@ -153,6 +157,57 @@ TEST(IniFile, AWriteReplacesTheFileAndLeavesNoTemporaryBehind)
     home.Ini().WriteInteger("Params", "Timeout", 5);
     const QStringList files = QDir(home.Path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(files, QStringList{"qvr.ini"});
+}
+
+TEST(IniFile, AFileThatCannotBeReadGivesDefaultsAndIsNeverWrittenOver)
+{
+    QByteArray random(4096, '\0');
+    for (int i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 13) % 251);
+    struct Case {
+        const char* name;
+        std::function<void(TTestHome&)> make;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a folder", [](TTestHome& h) { QDir(h.Path()).mkdir("qvr.ini"); }, "it is not a file"},
+        {"random bytes", [&](TTestHome& h) { h.Write("qvr.ini", random); }, "it holds binary data, not text"},
+        {"a profile with a NUL in it",
+         [](TTestHome& h) { h.Write("qvr.ini", QByteArray("[Modem]\r\nport=3") + '\0' + "\r\n"); },
+         "it holds binary data, not text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestHome home;
+        c.make(home);
+        const QByteArray before = home.Read("qvr.ini");
+        EXPECT_EQ(home.Ini().Unreadable(), c.reason);
+        EXPECT_EQ(home.Ini().ReadInteger("Modem", "port", 1), 1);
+        EXPECT_FALSE(home.Ini().SectionExists("Modem"));
+        EXPECT_THROW(home.Ini().WriteInteger("Params", "Timeout", 4), EIniFileError);
+        home.Ini().EraseSection("Modem");  // nothing to erase: the file stays
+        EXPECT_EQ(home.Read("qvr.ini"), before);
+    }
+    TTestHome readable;
+    readable.Write("qvr.ini", "[Modem]\r\nport=3\r\n\x1a");
+    EXPECT_EQ(readable.Ini().Unreadable(), "") << "an old end-of-file mark is text";
+    EXPECT_EQ(readable.Ini().ReadInteger("Modem", "port", 1), 3);
+}
+
+TEST(IniFile, BytesThatAreNotUtf8AreReadAsLatin1AndSurviveARewrite)
+{
+    TTestHome home;
+    const QByteArray latin1 = "[Params]\r\nwavDir=/data/Aufnahmen M\xfcller/\r\nTimeout=3\r\n";
+    home.Write("qvr.ini", latin1);
+    EXPECT_EQ(home.Ini().ReadString("Params", "wavDir", ""), QString::fromUtf8("/data/Aufnahmen Müller/"));
+    home.Ini().WriteInteger("Params", "Timeout", 5);
+    EXPECT_EQ(home.Read("qvr.ini"), "[Params]\r\nwavDir=/data/Aufnahmen M\xfcller/\r\nTimeout=5\r\n")
+        << "every other byte as it was";
+    // A character Latin-1 has no room for turns the file into UTF-8, every
+    // character kept.
+    home.Ini().WriteString("Params", "Player", QString::fromUtf8("Wiedergabe €"));
+    EXPECT_EQ(home.Read("qvr.ini"), QString::fromUtf8("[Params]\r\nwavDir=/data/Aufnahmen Müller/\r\nTimeout=5\r\n"
+                                                      "Player=Wiedergabe €\r\n").toUtf8());
+    EXPECT_EQ(home.Ini().ReadString("Params", "wavDir", ""), QString::fromUtf8("/data/Aufnahmen Müller/"));
 }
 
 }  // namespace

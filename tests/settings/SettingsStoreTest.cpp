@@ -1,10 +1,13 @@
 #include "profile/ProgramState.h"
 #include "platform/Autostart.h"
 #include "settings/SettingsStore.h"
+#include "settings/UnreadableConfig.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -106,6 +109,32 @@ TEST(SettingsStore, TheStorageFolderAlwaysEndsWithASeparator)
     }
 }
 
+TEST(SettingsStore, AConfigurationThatCannotBeReadIsKeptAsideBeforeTheDefaultsAreSeeded)
+{
+    const QDateTime now(QDate(2006, 12, 14), QTime(9, 30, 5));
+    const QByteArray binary("\x01\x02[Modem]\r\nport=3\r\n\x00\xff", 21);
+    TTestHome home;
+    home.Write("qvr.ini", binary);
+    const QString path = home.File("qvr.ini");
+    EXPECT_EQ(SetAsideUnreadableConfig(home.Ini(), now),
+              "Unable to read " + path + ": it holds binary data, not text.\nIt is kept as " + path +
+                  ".unreadable-20061214-093005; the settings start again from their defaults.");
+    QFile aside(path + ".unreadable-20061214-093005");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), binary);
+    TfmSettings s;
+    EXPECT_EQ(home.Ini().Unreadable(), "");
+    EXPECT_TRUE(home.Ini().ValueExists("Params", "wavDir")) << "a new file with the defaults";
+    EXPECT_EQ(SetAsideUnreadableConfig(home.Ini(), now), "") << "a readable file stays";
+
+    TTestHome folder;
+    QDir(folder.Path()).mkpath("qvr.ini/inside");
+    EXPECT_TRUE(SetAsideUnreadableConfig(folder.Ini(), now).contains(": it is not a file.\nIt is kept as "));
+    EXPECT_TRUE(QFileInfo(folder.File("qvr.ini.unreadable-20061214-093005/inside")).isDir());
+    TfmSettings again;
+    EXPECT_TRUE(QFileInfo(folder.File("qvr.ini")).isFile());
+}
+
 TEST(Autostart, StartWritesAnEntryThatRunsTheProgramWithItsArgument)
 {
     QTemporaryDir config;
@@ -185,10 +214,15 @@ TEST(SettingsStore, AFileCompressionFileBesideTheProgramIsTakenOnceThenDeleted)
 
 TEST(SettingsStore, TheStoredFileFormatIsLoadedAndItsTextNotRewritten)
 {
+    // Neither the converter's designed block (IMA ADPCM) nor the seeded one
+    // (the playback PCM): only loading can put it there.
+    const TdeWaveFormat stored = PcmBlock(11025, 16, 2);
+    ASSERT_FALSE(stored.IsEqual(ImaAdpcmBlock()));
+    ASSERT_FALSE(stored.IsEqual(PlaybackPcmBlock()));
     TTestHome home;
-    home.Write("qvr.ini", "[File compression]\r\nDesc=whatever\r\nBin=" + ImaAdpcmBlock().ToBytes().toHex() + "\r\n");
+    home.Write("qvr.ini", "[File compression]\r\nDesc=whatever\r\nBin=" + stored.ToBytes().toHex() + "\r\n");
     TfmSettings s;
-    EXPECT_TRUE(s.RecordConvert.FormatOut().IsEqual(ImaAdpcmBlock()));
+    EXPECT_TRUE(s.RecordConvert.FormatOut().IsEqual(stored));
     EXPECT_EQ(home.Ini().ReadString("File compression", "Desc", ""), "whatever");
-    EXPECT_EQ(s.lbFormat, "IMA ADPCM: 8,000 Hz, 4 Bit, Mono");
+    EXPECT_EQ(s.lbFormat, "PCM: 11,025 Hz, 16 Bit, Stereo");
 }

@@ -6,8 +6,10 @@
 #include "log/Monitor.h"
 #include "profile/ProgramState.h"
 #include "platform/AppFolder.h"
+#include "platform/Clock.h"
 #include "platform/EventWait.h"
 #include "platform/Prompts.h"
+#include "settings/UnreadableConfig.h"
 #include "settings/config/IniFile.h"
 
 #include <QAbstractEventDispatcher>
@@ -94,9 +96,11 @@ TfmQvr::TfmQvr(const QString& appDir, const QString& argument1, QWidget* parent)
     BuildLayout();
     TrackBar1->setEnabled(false);
 
-    // 5. The configuration file.
+    // 5. The configuration file; one that cannot be read is kept aside.
     iniFile_ = std::make_unique<TIniFile>(AppFile(QStringLiteral("qvr.ini")));
     IniFile = iniFile_.get();
+    if (const QString aside = SetAsideUnreadableConfig(*iniFile_, Clock().Now()); !aside.isEmpty())
+        Prompts().ShowError(aside);
 
     // 6. Placement, with the design placement as the default.
     RestorePlacement();
@@ -110,12 +114,8 @@ TfmQvr::TfmQvr(const QString& appDir, const QString& argument1, QWidget* parent)
     WireShellActions();
     qApp->installEventFilter(this);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &TfmQvr::OnIdle);
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        // The session may end: say yes at once, ask nothing, and close.
-        SessionEnding = true;
-        ExitRequested = true;
-        QTimer::singleShot(0, this, &TfmQvr::RequestExit);
-    });
+    // The session may end: say yes at once, ask nothing, and close.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { EndSession(); });
 }
 
 TfmQvr::~TfmQvr()
@@ -398,6 +398,13 @@ void TfmQvr::CloseWithoutAsking()
     askNothing_ = true;
     close();
     askNothing_ = false;
+}
+
+void TfmQvr::EndSession()
+{
+    SessionEnding = true;
+    ExitRequested = true;
+    QTimer::singleShot(0, this, &TfmQvr::RequestExit);
 }
 
 bool TfmQvr::CloseQuery()

@@ -101,6 +101,9 @@ public:
     // to answer, so, as at the end of a session, nothing is asked and a
     // recording is stopped and catalogued. Run-at-log-on still only hides.
     void CloseWithoutAsking();
+    // The session ends (or the program is told to stop): close without
+    // asking anything, a call being recorded is stopped and catalogued.
+    void EndSession();
     // A close was granted (the program is ending).
     bool CloseGranted() const { return closeGranted_; }
 

@@ -161,6 +161,41 @@ void DecodeStream(TStreamState& state, std::span<const std::uint8_t> src, std::u
     DecodeRaw(state, src, dst);
 }
 
+namespace {
+
+TImaKernelChoice forcedKernel = TImaKernelChoice::Fastest;
+TImaKernelChoice lastKernel = TImaKernelChoice::Fastest;
+
+void EncodeLanes(const std::int32_t* rows, int rowCount, int warm, int lanes, std::uint8_t* codes,
+                 std::int32_t* headerIndex)
+{
+    const TImaKernelChoice k = forcedKernel;
+    if ((k == TImaKernelChoice::Fastest || k == TImaKernelChoice::Avx512) &&
+        EncodeLanesAvx512(rows, rowCount, warm, lanes, codes, headerIndex)) {
+        lastKernel = TImaKernelChoice::Avx512;
+    } else if ((k == TImaKernelChoice::Fastest || k == TImaKernelChoice::Avx2) &&
+               EncodeLanesAvx2(rows, rowCount, warm, lanes, codes, headerIndex)) {
+        lastKernel = TImaKernelChoice::Avx2;
+    } else {
+        EncodeLanesPlain(rows, rowCount, warm, lanes, codes, headerIndex);
+        lastKernel = TImaKernelChoice::Plain;
+    }
+}
+
+}  // namespace
+
+TImaKernelChoice LastImaKernel()
+{
+    return lastKernel;
+}
+
+bool ForceImaKernel(TImaKernelChoice kernel)
+{
+    if (!ImaKernelAvailable(kernel)) return false;
+    forcedKernel = kernel;
+    return true;
+}
+
 TBlockEncoder::TBlockEncoder(int blockAlign, int channels)
     : blockAlign_(blockAlign),
       channels_(channels),
@@ -185,9 +220,7 @@ void TBlockEncoder::Encode(const std::uint8_t* pcm, int bits, std::size_t blocks
         const int n = static_cast<int>(std::min(perGroup, blocks - b));
         FillLanes(pcm, bits, b, n);
         const int lanes = n * channels_;
-        if (!EncodeLanesAvx512(lanes_.data(), rows_, kWarmUp, lanes, codes_.data(), headerIndex_.data()) &&
-            !EncodeLanesAvx2(lanes_.data(), rows_, kWarmUp, lanes, codes_.data(), headerIndex_.data()))
-            EncodeLanesPlain(lanes_.data(), rows_, kWarmUp, lanes, codes_.data(), headerIndex_.data());
+        EncodeLanes(lanes_.data(), rows_, kWarmUp, lanes, codes_.data(), headerIndex_.data());
         for (int j = 0; j < n; ++j) PackBlock(j, dst + (b + j) * static_cast<std::size_t>(blockAlign_));
     }
     if (blocks == 0) return;

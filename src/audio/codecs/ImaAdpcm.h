@@ -111,4 +111,13 @@ bool EncodeLanesAvx2(const std::int32_t* rows, int rowCount, int warm, int lanes
 bool EncodeLanesAvx512(const std::int32_t* rows, int rowCount, int warm, int lanes, std::uint8_t* codes,
                        std::int32_t* headerIndex);
 
+// Which kernel TBlockEncoder runs: the fastest the processor has, unless
+// one is forced (so that tests and benchmarks reach each of them).
+enum class TImaKernelChoice { Fastest, Plain, Avx2, Avx512 };
+bool ImaKernelAvailable(TImaKernelChoice kernel);
+// False, and nothing changes, when the processor cannot run `kernel`.
+bool ForceImaKernel(TImaKernelChoice kernel);
+// The kernel the last block encoding ran.
+TImaKernelChoice LastImaKernel();
+
 }  // namespace qvr::codec::ima

@@ -188,6 +188,15 @@ bool EncodeLanesAvx512(const std::int32_t* rows, int rowCount, int warm, int lan
     return true;
 }
 
+bool ImaKernelAvailable(TImaKernelChoice kernel)
+{
+    switch (kernel) {
+    case TImaKernelChoice::Avx512: return Available() == TVectorUnit::Avx512;
+    case TImaKernelChoice::Avx2: return Available() != TVectorUnit::None;
+    default: return true;
+    }
+}
+
 }  // namespace qvr::codec::ima
 
 #else
@@ -202,6 +211,11 @@ bool EncodeLanesAvx2(const std::int32_t*, int, int, int, std::uint8_t*, std::int
 bool EncodeLanesAvx512(const std::int32_t*, int, int, int, std::uint8_t*, std::int32_t*)
 {
     return false;
+}
+
+bool ImaKernelAvailable(TImaKernelChoice kernel)
+{
+    return kernel == TImaKernelChoice::Fastest || kernel == TImaKernelChoice::Plain;
 }
 
 }  // namespace qvr::codec::ima

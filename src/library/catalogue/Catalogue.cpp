@@ -1,15 +1,19 @@
 #include "library/catalogue/Catalogue.h"
 
-#include "library/catalogue/FileAside.h"
+#include "platform/FileAside.h"
 #include "library/catalogue/RecordingNames.h"
+#include "library/catalogue/RowStamps.h"
+#include "library/catalogue/UniqueId.h"
 #include "library/catalogue/UserFormats.h"
 #include "profile/ProgramState.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "settings/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace qvr {
 
@@ -18,8 +22,15 @@ TCatalogue* Catalogue = nullptr;
 const QString TCatalogue::kFoldersFile = QStringLiteral("Folders.d");
 const QString TCatalogue::kRecordingsFile = QStringLiteral("Recordings.d");
 const QString TCatalogue::kGeneral = QStringLiteral("General");
+const QString TCatalogue::kRecovered = QStringLiteral("Recovered recordings");
 
 namespace {
+
+// The date of "DateS" and the time of "TimeS" as the file name has them,
+// in ISO form: "DateS" and "TimeS" are texts in the formats of the locale
+// that wrote them, which another locale may read as another day.
+const QString kFileStamp = QStringLiteral("FileStamp");
+const QString kStampFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 
 TTableSchema FoldersSchema()
 {
@@ -44,10 +55,11 @@ TTableSchema RecordingsSchema()
                 {QStringLiteral("Duration"), TFieldType::String, 10},
                 {QStringLiteral("Comment"), TFieldType::String, 255},
                 {QStringLiteral("FolderID"), TFieldType::String, 20},
-                {QStringLiteral("Channel"), TFieldType::Integer, 0}};
+                {QStringLiteral("Channel"), TFieldType::Integer, 0},
+                {kFileStamp, TFieldType::String, 19, true}};
     s.CreationOrder = {QStringLiteral("id"),    QStringLiteral("Channel"),  QStringLiteral("FolderId"),
                        QStringLiteral("DateS"), QStringLiteral("TimeS"),    QStringLiteral("Duration"),
-                       QStringLiteral("Comment")};
+                       QStringLiteral("Comment"), kFileStamp};
     s.KeyField = QStringLiteral("Id");
     s.RangeField = QStringLiteral("FolderID");
     return s;
@@ -88,25 +100,42 @@ TCatalogue::~TCatalogue()
 bool TCatalogue::OpenOrCreate(TCatalogueTable& table, const QString& name, TOpenReport& report)
 {
     const QString path = table.FileName();
-    if (QFileInfo::exists(path)) {
-        if (table.Open()) return false;
-        // Kept, under another name, for whoever wants to look into it; this
-        // table starts again empty so the program stays usable.
-        Prompts().ShowError(QStringLiteral("Can not open ") + name + QStringLiteral(" file. Restoring backup"));
-        report.MovedAside << MoveFileAside(path, Clock().Now());
-        if (QFileInfo::exists(path)) {
-            throw ECatalogueError(
-                QStringLiteral("%1 can not be opened nor moved aside: %2").arg(name, table.OpenError()).toStdString());
-        }
+    if (!QFileInfo::exists(path)) {
+        table.Create();
+        return true;
+    }
+    if (table.Open()) return false;
+    const QString title = QStringLiteral("Can not open ") + name + QStringLiteral(" file");
+    const QString cause = QFileInfo(path).absoluteFilePath() + QStringLiteral(": ") + table.OpenError();
+    // Locked, refused or out of space: the file may be perfectly good, and a
+    // fresh table would hide every row in it.
+    if (table.OpenFailure() != TCatalogueTable::TOpenFailure::Damaged) {
+        const QString next = QStringLiteral(". The file is left as it is: start Quorvel again once it can be opened.");
+        throw ECatalogueError((title + QLatin1Char('\n') + cause + next).toStdString());
+    }
+    // Kept, under another name, for whoever wants to look into it; this
+    // table starts again with what can still be read from it.
+    const QString aside = MoveFileAside(path, Clock().Now());
+    if (aside.isEmpty() || QFileInfo::exists(path)) {
+        throw ECatalogueError(
+            (title + QLatin1Char('\n') + cause + QStringLiteral("; it can not be moved aside either")).toStdString());
     }
     table.Create();
-    return true;
+    const int rows = table.CopyRowsFrom(aside);
+    const QString restored = rows > 0 ? QStringLiteral("; %1 rows were read back from it").arg(rows) : QString();
+    Prompts().ShowError(title + QStringLiteral(". Restoring backup\n") + cause + QStringLiteral(". Kept as ") + aside +
+                        restored);
+    report.MovedAside << aside;
+    report.LogLines << name + QStringLiteral(" could not be opened (") + table.OpenError() +
+                           QStringLiteral(") and was moved aside to ") + aside + restored;
+    return rows == 0;
 }
 
 TCatalogue::TOpenReport TCatalogue::OpenCatalogue()
 {
     TOpenReport report;
     OpenOrCreate(recordings_, kRecordingsFile, report);
+    if (recordings_.AnyEmpty(kFileStamp)) StampOlderRows();
     recordings_.First();
     if (OpenOrCreate(folders_, kFoldersFile, report)) {
         folders_.Append();
@@ -128,6 +157,33 @@ void TCatalogue::FollowFolder()
     if (id != recordings_.RangeValue()) recordings_.SetRange(id);
 }
 
+QString TCatalogue::AdoptOrphanRecordings()
+{
+    const QString field = QStringLiteral("FolderID");
+    QSet<QString> folders;
+    const int idField = folders_.FieldIndex(field);
+    for (int i = 0; i < folders_.RecordCount(); ++i) folders.insert(folders_.Value(i, idField).toString());
+    QStringList orphans;
+    for (const QString& id : recordings_.DistinctValues(field)) {
+        if (!folders.contains(id)) orphans << id;
+    }
+    if (orphans.isEmpty()) return QString();
+    const QString current = CurrentFolderId();
+    folders_.Append();
+    const QString recovered = folders_.NewKey();
+    folders_.SetFieldValue(field, recovered);
+    folders_.SetFieldValue(QStringLiteral("FolderName"), kRecovered);
+    folders_.Post();
+    SaveTable(folders_);
+    {
+        TCatalogueBatch batch(recordings_);
+        for (const QString& id : orphans) recordings_.ReplaceValues(field, id, recovered);
+        batch.Commit();
+    }
+    if (!current.isEmpty()) LocateFolder(current);
+    return recovered;
+}
+
 bool TCatalogue::LocateFolder(const QString& folderId)
 {
     return folders_.Locate(QStringLiteral("FolderID"), folderId);
@@ -146,8 +202,10 @@ void TCatalogue::AddRecording(const QDateTime& startTime, qint64 seconds, const 
     r.Append();
     r.SetFieldValue(QStringLiteral("Id"), r.NewKey());
     r.SetFieldValue(QStringLiteral("Channel"), 1);
-    r.SetFieldValue(QStringLiteral("DateS"), FormatShortDate(startTime.addSecs(seconds).date()));
+    const QDate day = startTime.addSecs(seconds).date();
+    r.SetFieldValue(QStringLiteral("DateS"), FormatShortDate(day));
     r.SetFieldValue(QStringLiteral("TimeS"), FormatTime(startTime.time()));
+    r.SetFieldValue(kFileStamp, QDateTime(day, startTime.time()).toString(kStampFormat));
     r.SetFieldValue(QStringLiteral("FolderID"), CurrentFolderId());
     r.SetFieldValue(QStringLiteral("Duration"), FormatDuration(seconds));
     r.SetFieldValue(QStringLiteral("Comment"), callerId && !callerText.isEmpty() ? callerText : QStringLiteral(" "));
@@ -160,9 +218,50 @@ QString TCatalogue::RecordingFileName() const
 {
     const TCatalogueTable& r = recordings_;
     if (r.CurrentRow() < 0) return QString();
+    const int channel = r.FieldValue(QStringLiteral("Channel")).toInt();
+    const QDateTime stamp = QDateTime::fromString(r.FieldText(kFileStamp), kStampFormat);
+    if (stamp.isValid()) return RecordingFileNameFor(channel, stamp.date(), stamp.time());
+    // A row no reading could be told for: as the user's formats read it.
     const QDate date = ParseShortDate(r.FieldText(QStringLiteral("DateS")));
     const QTime time = ParseTime(r.FieldText(QStringLiteral("TimeS")));
-    return RecordingFileNameFor(r.FieldValue(QStringLiteral("Channel")).toInt(), date, time);
+    return RecordingFileNameFor(channel, date, time);
+}
+
+void TCatalogue::StampOlderRows()
+{
+    TCatalogueTable& r = recordings_;
+    const int stampField = r.FieldIndex(kFileStamp);
+    const int channelField = r.FieldIndex(QStringLiteral("Channel"));
+    const auto rows = r.AllRows();
+    std::vector<qint64> ids;
+    std::vector<TRowTexts> texts;
+    QSet<QString> files;
+    const QDir storage(StorageDir());
+    for (const QString& file : storage.entryList({QStringLiteral("*.wav")}, QDir::Files)) files.insert(file.chopped(4));
+    for (const auto& [id, values] : rows) {
+        const QDateTime stamp = QDateTime::fromString(values[stampField].toString(), kStampFormat);
+        const int channel = values[channelField].toInt();
+        // A file another row is already led to is no candidate.
+        if (stamp.isValid()) {
+            files.remove(RecordingFileNameFor(channel, stamp.date(), stamp.time()));
+            continue;
+        }
+        ids.push_back(id);
+        // Identifiers of ours tell when the row was added: the day its call ended.
+        texts.push_back({values[r.FieldIndex(QStringLiteral("DateS"))].toString(),
+                         values[r.FieldIndex(QStringLiteral("TimeS"))].toString(), channel,
+                         UniqueIdTime(values[r.FieldIndex(QStringLiteral("Id"))].toString()).date()});
+    }
+    if (ids.empty()) return;
+    const std::vector<QDateTime> stamps = ResolveRowStamps(texts, AllCatalogueFormats(), files);
+    {
+        TCatalogueBatch batch(r);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (stamps[i].isValid()) r.SetValueOfRow(ids[i], kFileStamp, stamps[i].toString(kStampFormat));
+        }
+        batch.Commit();
+    }
+    r.Refresh();
 }
 
 void TCatalogue::MigrateLegacyFile()

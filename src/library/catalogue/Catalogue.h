@@ -25,15 +25,19 @@ public:
         // Folders.d was made new: it holds only "General" (GeneralFolderId).
         bool FoldersCreated = false;
         QString GeneralFolderId;
-        // Table files that could not be opened, each moved aside under the
-        // name given here (an empty name: the rename failed too).
+        // Damaged table files, each moved aside under the name given here.
         QStringList MovedAside;
+        // What became of them, for the log.
+        QStringList LogLines;
     };
 
     // Opens both tables, or makes each one new when its file does not exist.
-    // A file that exists but cannot be opened is reported ("Can not open " +
-    // file name + " file. Restoring backup"), renamed aside, never deleted,
-    // and its table starts afresh as on a first start.
+    // A damaged file (not a database, corrupt, the wrong schema) is reported
+    // ("Can not open " + file name + " file. Restoring backup", and where it
+    // is kept), renamed aside, never deleted; its table starts afresh with
+    // the rows that can still be read from it. Any other failure (locked,
+    // refused, no space) and a damaged file that cannot be moved aside throw
+    // ECatalogueError naming the file and the reason: the file is left alone.
     TOpenReport OpenCatalogue();
 
     TCatalogueTable& Folders() { return folders_; }
@@ -61,6 +65,12 @@ public:
     // Posts a pending change and writes the table through to its file.
     void SaveTable(TCatalogueTable& table);
 
+    // Recordings whose folder has no row (its table started afresh, its
+    // tree file was lost) could not be reached: they are moved into one
+    // folder made for them, kRecovered. Returns its "FolderID", or an empty
+    // text when every recording has its folder.
+    QString AdoptOrphanRecordings();
+
     // Makes the folder row with `folderId` current (and with it the
     // recordings of that folder); false, nothing moved, when there is none.
     bool LocateFolder(const QString& folderId);
@@ -81,6 +91,7 @@ public:
     static const QString kFoldersFile;     // "Folders.d"
     static const QString kRecordingsFile;  // "Recordings.d"
     static const QString kGeneral;         // "General"
+    static const QString kRecovered;       // "Recovered recordings"
 
 signals:
     // The recordings table changed or moved to another row.
@@ -88,6 +99,9 @@ signals:
 
 private:
     bool OpenOrCreate(TCatalogueTable& table, const QString& name, TOpenReport& report);
+    // Gives each row written before rows kept their file's date and time
+    // the date and time its texts were written for.
+    void StampOlderRows();
     void FollowFolder();
     QString DeletionHook();
 

@@ -21,11 +21,40 @@ bool SameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// SQLite's primary result codes that mean the file itself is damaged.
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+bool IsDamage(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;  // extended codes carry it in the low byte
+    return ok && (code == kSqliteCorrupt || code == kSqliteNotADatabase);
+}
+
+// SQLite's own words; the driver's ("Unable to execute statement") add nothing.
+QString Reason(const QSqlError& error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+[[noreturn]] void Raise(const QSqlError& error, const QString& text)
+{
+    if (IsDamage(error)) throw ECatalogueDamaged(text.toStdString());
+    throw ECatalogueError(text.toStdString());
+}
+
 // Table and field names come from the program's own schemas, never from
 // outside; values always travel as bound parameters.
 QString Quoted(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString ColumnDefinition(const TFieldDef& f, const QString& name)
+{
+    return f.Type == TFieldType::Integer ? Quoted(name) + QStringLiteral(" INTEGER")
+                                         : Quoted(name) + QStringLiteral(" VARCHAR(%1)").arg(f.Width);
 }
 
 }  // namespace
@@ -58,9 +87,8 @@ int TCatalogueTable::FieldIndex(const QString& name) const
 void TCatalogueTable::Exec(QSqlQuery& query, const char* what)
 {
     if (query.exec()) return;
-    throw ECatalogueError(QStringLiteral("%1: %2 failed: %3")
-                              .arg(QFileInfo(fileName_).fileName(), QLatin1String(what), query.lastError().text())
-                              .toStdString());
+    Raise(query.lastError(), QStringLiteral("%1: %2 failed: %3")
+                                 .arg(QFileInfo(fileName_).fileName(), QLatin1String(what), Reason(query.lastError())));
 }
 
 void TCatalogueTable::ExecText(const QString& sql, const char* what)
@@ -74,37 +102,71 @@ void TCatalogueTable::Connect()
 {
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db_.setDatabaseName(fileName_);
-    if (!db_.open()) {
-        throw ECatalogueError(
-            QStringLiteral("%1: %2").arg(QFileInfo(fileName_).fileName(), db_.lastError().text()).toStdString());
-    }
+    if (!db_.open()) Raise(db_.lastError(), Reason(db_.lastError()));
+}
+
+void TCatalogueTable::UseWriteAheadLog()
+{
     // A write-ahead log commits with one flush to disk; FULL makes each
     // commit durable, not only safe from a crash of the program.
     QSqlQuery mode(db_);
-    if (!mode.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !mode.next() ||
-        mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-        throw ECatalogueError(mode.lastError().text().toStdString());
-    }
+    if (!mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) Raise(mode.lastError(), Reason(mode.lastError()));
+    if (!mode.next() || mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        throw ECatalogueError("the file can not be written");
     ExecText(QStringLiteral("PRAGMA synchronous=FULL"), "setting up");
+}
+
+QStringList TCatalogueTable::Columns()
+{
+    QSqlQuery info(db_);
+    if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Quoted(schema_.Table))))
+        Raise(info.lastError(), Reason(info.lastError()));
+    QStringList columns;
+    while (info.next()) columns << info.value(1).toString();
+    return columns;
+}
+
+void TCatalogueTable::CheckSchemaAndPages()
+{
+    const QStringList columns = Columns();
+    for (const TFieldDef& f : schema_.Fields) {
+        if (!f.Added && !columns.contains(f.Name, Qt::CaseInsensitive))
+            throw ECatalogueDamaged(QStringLiteral("no field %1 in table %2").arg(f.Name, schema_.Table).toStdString());
+    }
+    // Damage inside the file (a broken index page) would otherwise show only
+    // when a recording is entered, with the call on the line.
+    QSqlQuery check(db_);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check(1)"))) Raise(check.lastError(), Reason(check.lastError()));
+    const QString verdict = check.next() ? check.value(0).toString().simplified() : QString();
+    if (check.lastError().isValid()) Raise(check.lastError(), Reason(check.lastError()));
+    if (verdict != QLatin1String("ok")) throw ECatalogueDamaged(("the file is damaged: " + verdict).toStdString());
+}
+
+void TCatalogueTable::AddMissingFields()
+{
+    const QStringList columns = Columns();
+    for (const TFieldDef& f : schema_.Fields) {
+        if (columns.contains(f.Name, Qt::CaseInsensitive)) continue;
+        ExecText(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(Quoted(schema_.Table), ColumnDefinition(f, f.Name)),
+                 "adding a field");
+    }
 }
 
 bool TCatalogueTable::Open()
 {
     Close();
     openError_.clear();
+    openFailure_ = TOpenFailure::None;
     try {
-        if (!QFileInfo(fileName_).isFile()) throw ECatalogueError("the file does not exist");
+        const QFileInfo info(fileName_);
+        if (!info.exists()) throw ECatalogueError("the file does not exist");
+        if (!info.isFile()) throw ECatalogueDamaged("it is not a file");
+        if (!info.isReadable() || !info.isWritable()) throw ECatalogueError("permission denied");
         Connect();
-        QSqlQuery info(db_);
-        if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Quoted(schema_.Table))))
-            throw ECatalogueError(info.lastError().text().toStdString());
-        QStringList columns;
-        while (info.next()) columns << info.value(1).toString();
-        for (const TFieldDef& f : schema_.Fields) {
-            if (!columns.contains(f.Name, Qt::CaseInsensitive))
-                throw ECatalogueError(
-                    QStringLiteral("no field %1 in table %2").arg(f.Name, schema_.Table).toStdString());
-        }
+        // Checked before anything is written, so a damaged file stays as it was.
+        CheckSchemaAndPages();
+        UseWriteAheadLog();
+        AddMissingFields();
         // Older files of ours may lack the look-up indexes; they are no part
         // of the rows, only of finding them fast.
         for (const QString& field : {schema_.KeyField, schema_.RangeField}) {
@@ -119,9 +181,44 @@ bool TCatalogueTable::Open()
         return true;
     } catch (const std::exception& e) {
         openError_ = QString::fromStdString(e.what());
+        openFailure_ = dynamic_cast<const ECatalogueDamaged*>(&e) ? TOpenFailure::Damaged : TOpenFailure::Unavailable;
         Close();
         return false;
     }
+}
+
+int TCatalogueTable::CopyRowsFrom(const QString& file)
+{
+    CheckBrowseMode();
+    const QString connection = connection_ + QStringLiteral("-copy");
+    int copied = 0;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        other.setDatabaseName(file);
+        other.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (other.open()) {
+            QStringList names;
+            for (const TFieldDef& f : schema_.Fields) names << Quoted(f.Name);
+            QSqlQuery rows(other);
+            rows.setForwardOnly(true);
+            // The table itself, not an index that may be what is broken.
+            if (rows.exec(QStringLiteral("SELECT %1 FROM %2 NOT INDEXED ORDER BY rowid")
+                              .arg(names.join(QStringLiteral(", ")), Quoted(schema_.Table)))) {
+                TControlsDisabled quiet(*this);
+                TCatalogueBatch batch(*this);
+                while (rows.next()) {
+                    Append();
+                    for (int i = 0; i < static_cast<int>(schema_.Fields.size()); ++i)
+                        buffer_[i] = Fitted(i, rows.value(i));
+                    Post();
+                    ++copied;
+                }
+                batch.Commit();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return copied;
 }
 
 void TCatalogueTable::Create()
@@ -131,12 +228,11 @@ void TCatalogueTable::Create()
         throw ECatalogueError(QStringLiteral("%1 exists already").arg(QFileInfo(fileName_).fileName()).toStdString());
     }
     Connect();
+    UseWriteAheadLog();
     QStringList defs;
     for (const QString& name : schema_.CreationOrder) {
         const int i = FieldIndex(name);
-        const TFieldDef& f = schema_.Fields.at(i);
-        defs << (f.Type == TFieldType::Integer ? Quoted(name) + QStringLiteral(" INTEGER")
-                                               : Quoted(name) + QStringLiteral(" VARCHAR(%1)").arg(f.Width));
+        defs << ColumnDefinition(schema_.Fields.at(i), name);
     }
     ExecText(QStringLiteral("BEGIN IMMEDIATE"), "creating");
     ExecText(QStringLiteral("CREATE TABLE %1 (%2)").arg(Quoted(schema_.Table), defs.join(QStringLiteral(", "))),
@@ -458,7 +554,7 @@ void TCatalogueTable::Post()
 {
     if (state_ == TState::Insert) {
         for (const QVariant& v : buffer_) insert_->addBindValue(v);
-        Exec(*insert_, "adding a row");
+        ExecOrDrop(*insert_, "adding a row");
         TRow row;
         row.RowId = insert_->lastInsertId().toLongLong();
         row.Values = buffer_;
@@ -478,7 +574,7 @@ void TCatalogueTable::Post()
         TRow& row = rows_[current_];
         for (const QVariant& v : buffer_) update_->addBindValue(v);
         update_->addBindValue(row.RowId);
-        Exec(*update_, "changing a row");
+        ExecOrDrop(*update_, "changing a row");
         UnindexKey(row);
         row.Values = buffer_;
         IndexKey(row);
@@ -487,6 +583,19 @@ void TCatalogueTable::Post()
             emit RowChanged(current_);
             emit DataChanged();
         }
+    }
+}
+
+void TCatalogueTable::ExecOrDrop(QSqlQuery& query, const char* what)
+{
+    // A change the file refused is dropped, never tried again by a later
+    // operation: the caller was told it failed and acts on that (a row added
+    // behind its back would be added a second time).
+    try {
+        Exec(query, what);
+    } catch (const std::exception&) {
+        Cancel();
+        throw;
     }
 }
 
@@ -547,6 +656,81 @@ QString TCatalogueTable::NewKey()
     }
 }
 
+int TCatalogueTable::QueryField(const QString& field)
+{
+    CheckBrowseMode();
+    const int f = FieldIndex(field);
+    if (f < 0) throw ECatalogueError(QStringLiteral("Field '%1' not found").arg(field).toStdString());
+    return f;
+}
+
+QStringList TCatalogueTable::DistinctValues(const QString& field)
+{
+    const int f = QueryField(field);
+    const QString name = Quoted(schema_.Fields[f].Name);
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(name, Quoted(schema_.Table)));
+    Exec(q, "reading");
+    QStringList values;
+    while (q.next()) values << q.value(0).toString();
+    return values;
+}
+
+bool TCatalogueTable::AnyEmpty(const QString& field)
+{
+    const int f = QueryField(field);
+    const QString name = Quoted(schema_.Fields[f].Name);
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL OR %2 = '' LIMIT 1").arg(Quoted(schema_.Table), name));
+    Exec(q, "reading");
+    return q.next();
+}
+
+void TCatalogueTable::ReplaceValues(const QString& field, const QString& from, const QString& to)
+{
+    const int f = QueryField(field);
+    const QString name = Quoted(schema_.Fields[f].Name);
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(Quoted(schema_.Table), name));
+    q.addBindValue(Fitted(f, to));
+    q.addBindValue(Fitted(f, from));
+    Exec(q, "changing rows");
+    Refresh();
+}
+
+std::vector<std::pair<qint64, QVector<QVariant>>> TCatalogueTable::AllRows()
+{
+    CheckBrowseMode();
+    QStringList names;
+    for (const TFieldDef& f : schema_.Fields) names << Quoted(f.Name);
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                  .arg(names.join(QStringLiteral(", ")), Quoted(schema_.Table)));
+    Exec(q, "reading");
+    std::vector<std::pair<qint64, QVector<QVariant>>> rows;
+    const int n = static_cast<int>(schema_.Fields.size());
+    while (q.next()) {
+        QVector<QVariant> values(n);
+        for (int i = 0; i < n; ++i) values[i] = Fitted(i, q.value(i + 1));
+        rows.emplace_back(q.value(0).toLongLong(), std::move(values));
+    }
+    return rows;
+}
+
+void TCatalogueTable::SetValueOfRow(qint64 rowId, const QString& field, const QVariant& value)
+{
+    const int f = QueryField(field);
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                  .arg(Quoted(schema_.Table), Quoted(schema_.Fields[f].Name)));
+    q.addBindValue(Fitted(f, value));
+    q.addBindValue(rowId);
+    Exec(q, "changing a row");
+    if (batchDepth_ == 0) Refresh();
+}
+
 void TCatalogueTable::BeginBatch()
 {
     CheckActive();
@@ -562,7 +746,7 @@ void TCatalogueTable::Commit()
     }
     // Nothing of the batch reached the file: its rows stay, and so do
     // their files; the rows shown are read again from the file.
-    const QString error = commit.lastError().text();
+    const QString error = Reason(commit.lastError());
     QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
     pendingRemovals_.clear();
     batchDepth_ = 0;

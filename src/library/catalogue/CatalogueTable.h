@@ -29,12 +29,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file itself is damaged: not a database, corrupt inside, or not
+// holding the table with its fields.
+class ECatalogueDamaged : public ECatalogueError {
+public:
+    using ECatalogueError::ECatalogueError;
+};
+
 enum class TFieldType { String, Integer };
 
 struct TFieldDef {
     QString Name;
     TFieldType Type = TFieldType::String;
     int Width = 0;  // characters; longer texts are cut, as a fixed-width field does
+    // Added by a later version: a file without it gets it, empty, when opened.
+    bool Added = false;
 };
 
 struct TTableSchema {
@@ -57,12 +66,21 @@ public:
     const TTableSchema& Schema() const { return schema_; }
     TState State() const { return state_; }
     bool Active() const { return state_ != TState::Inactive; }
-    // Why the last Open failed.
+    // Why the last Open failed, and how: a damaged file (not a database,
+    // corrupt inside, the wrong schema) or one out of reach for now (locked
+    // by another program, refused by the system, no space to open it).
+    enum class TOpenFailure { None, Damaged, Unavailable };
     const QString& OpenError() const { return openError_; }
+    TOpenFailure OpenFailure() const { return openFailure_; }
 
-    // Opens the existing file; false, with the table left closed, when it is
-    // not a readable database holding this table.
+    // Opens the existing file after a quick check of its pages; false, with
+    // the table left closed, when it cannot (see OpenFailure). A file found
+    // damaged is left exactly as it was.
     bool Open();
+    // Appends the rows that can still be read from the table in `file` (a
+    // damaged copy of this table's file), in their stored order; returns how
+    // many. Reading stops at the first damaged page.
+    int CopyRowsFrom(const QString& file);
     // Makes a new file holding the empty table and opens it.
     void Create();
     // Posts a pending change, folds the write-ahead log into the file and
@@ -110,6 +128,17 @@ public:
     // A fresh value for the key field that no row of the table holds.
     QString NewKey();
 
+    // Over the whole table, whatever the range: every distinct value of
+    // `field`; setting `field` to `to` wherever it holds `from`; every row
+    // with its row id; setting `field` of the row with that id. The rows of
+    // the range are read again after a change (at once or, in a batch, by
+    // the caller's Refresh).
+    QStringList DistinctValues(const QString& field);
+    bool AnyEmpty(const QString& field);
+    void ReplaceValues(const QString& field, const QString& from, const QString& to);
+    std::vector<std::pair<qint64, QVector<QVariant>>> AllRows();
+    void SetValueOfRow(qint64 rowId, const QString& field, const QVariant& value);
+
     // Changes made between BeginBatch and the matching EndBatch are committed
     // together at the end, or at a Flush in between.
     void BeginBatch();
@@ -148,6 +177,12 @@ private:
     };
 
     void Connect();
+    QStringList Columns();
+    void CheckSchemaAndPages();
+    void UseWriteAheadLog();
+    void AddMissingFields();
+    // The index of `field` for a query over the whole table, in browse mode.
+    int QueryField(const QString& field);
     void PrepareStatements();
     void Load();
     // Load between AboutToReset and Reset (the caller emits Reset on success).
@@ -159,6 +194,7 @@ private:
     void CheckActive() const;
     void CheckBrowseMode();
     void Exec(QSqlQuery& query, const char* what);
+    void ExecOrDrop(QSqlQuery& query, const char* what);
     void ExecText(const QString& sql, const char* what);
     void Commit();
     void RemoveFiles();
@@ -177,6 +213,7 @@ private:
     std::unique_ptr<QSqlQuery> keyExists_;
     TState state_ = TState::Inactive;
     QString openError_;
+    TOpenFailure openFailure_ = TOpenFailure::None;
     QString range_;
     std::vector<TRow> rows_;
     QMultiHash<QString, qint64> keyIndex_;  // key value -> row ids in the range

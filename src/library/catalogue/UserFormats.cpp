@@ -1,6 +1,7 @@
 #include "library/catalogue/UserFormats.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace qvr {
 
@@ -43,15 +44,49 @@ bool TimeReadsBack(const QLocale& locale, const QString& format)
 
 }  // namespace
 
-TDateTimeFormats SystemDateTimeFormats()
+TDateTimeFormats CatalogueFormatsFor(const QLocale& locale)
 {
     TDateTimeFormats f;
-    f.Locale = QLocale::system();
+    f.Locale = locale;
     f.ShortDate = FourDigitYear(f.Locale.dateFormat(QLocale::ShortFormat));
     f.Time = WithoutTimeZone(f.Locale.timeFormat(QLocale::LongFormat));
     if (!DateReadsBack(f.Locale, f.ShortDate)) f.ShortDate = QStringLiteral("yyyy-MM-dd");
     if (!TimeReadsBack(f.Locale, f.Time)) f.Time = QStringLiteral("HH:mm:ss");
     return f;
+}
+
+TDateTimeFormats SystemDateTimeFormats()
+{
+    return CatalogueFormatsFor(QLocale::system());
+}
+
+TFormatCandidates AllCatalogueFormats()
+{
+    // Two formats that write the same texts read them the same way: one of
+    // them is enough.
+    static const QDate days[] = {QDate(2006, 12, 28), QDate(2007, 1, 5)};
+    static const QTime times[] = {QTime(9, 30, 5), QTime(21, 30, 5)};
+    TFormatCandidates all;
+    QSet<QString> dates;
+    QSet<QString> timesSeen;
+    auto add = [&](const TDateTimeFormats& f) {
+        const QString dateKey = f.ShortDate + QLatin1Char('|') + f.Locale.toString(days[0], f.ShortDate) +
+                                QLatin1Char('|') + f.Locale.toString(days[1], f.ShortDate);
+        if (!dates.contains(dateKey)) {
+            dates.insert(dateKey);
+            all.Dates.emplace_back(f.Locale, f.ShortDate);
+        }
+        const QString timeKey = f.Time + QLatin1Char('|') + f.Locale.toString(times[0], f.Time) + QLatin1Char('|') +
+                                f.Locale.toString(times[1], f.Time);
+        if (!timesSeen.contains(timeKey)) {
+            timesSeen.insert(timeKey);
+            all.Times.emplace_back(f.Locale, f.Time);
+        }
+    };
+    add(UserDateTimeFormats());
+    const auto locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    for (const QLocale& locale : locales) add(CatalogueFormatsFor(locale));
+    return all;
 }
 
 TDateTimeFormats UserDateTimeFormats()

@@ -10,6 +10,8 @@
 #include <QTime>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qvr {
 
@@ -19,11 +21,21 @@ struct TDateTimeFormats {
     QString Time;       // hours, minutes and seconds
 };
 
-// The formats of the user's locale, made fit for the catalogue: a two-digit
-// year is widened to four digits (a name must not put a call into 1906),
-// the time zone is left out, and a format whose texts do not read back or
-// do not fit their fields falls back to ISO dates and 24-hour times.
+// The formats of a locale, made fit for the catalogue: a two-digit year is
+// widened to four digits (a name must not put a call into 1906), the time
+// zone is left out, and a format whose texts do not read back or do not
+// fit their fields falls back to ISO dates and 24-hour times.
+TDateTimeFormats CatalogueFormatsFor(const QLocale& locale);
+// Those of the user's locale.
 TDateTimeFormats SystemDateTimeFormats();
+
+// Every distinct way any locale writes the date and the time of a row, the
+// formats in use first: what an older catalogue may have been written in.
+struct TFormatCandidates {
+    std::vector<std::pair<QLocale, QString>> Dates;
+    std::vector<std::pair<QLocale, QString>> Times;
+};
+TFormatCandidates AllCatalogueFormats();
 
 // The formats in use: the system's, unless a test installed its own.
 TDateTimeFormats UserDateTimeFormats();

@@ -1,10 +1,8 @@
 #include "library/tree/FolderTreeController.h"
 
-#include "library/catalogue/FileAside.h"
 #include "library/LibraryActions.h"
 #include "library/tree/FolderTree.h"
 #include "profile/ProgramState.h"
-#include "platform/Clock.h"
 #include "platform/Prompts.h"
 
 #include <QAction>
@@ -73,16 +71,60 @@ void TFolderTreeController::StartUp(const TCatalogue::TOpenReport& opened)
     if (QFile::exists(AppFile(kLegacyTreeFile))) {
         ImportLegacyTree();
     } else if (QFile::exists(AppFile(kTreeFile))) {
-        if (opened.FoldersCreated) {
-            // Its nodes name folders of a table that is gone: shown, they
-            // would lead nowhere. Kept aside, not overwritten at exit.
-            MoveFileAside(AppFile(kTreeFile), Clock().Now(), QStringLiteral("previous"));
-        } else {
-            LoadTree();
-        }
+        if (opened.FoldersCreated) RebuildFolders(opened.GeneralFolderId);
+        else LoadTree();
     }
+    ShowEveryFolder();
     tree_.SetLabelEditing(false);
     if (!tree_.currentItem() && tree_.FirstNode()) tree_.setCurrentItem(tree_.FirstNode());
+    // The catalogue follows the node shown as selected.
+    NodeSelected(tree_.currentItem());
+}
+
+void TFolderTreeController::RebuildFolders(const QString& generalId)
+{
+    // The folders table started afresh, but Tree.ini still knows each
+    // folder's name and the identifier its recordings carry.
+    const TTreeFileContents contents = LoadTreeFile(AppFile(kTreeFile));
+    if (contents.Nodes.empty()) return;
+    std::vector<TTreeNodeRecord> nodes = contents.Nodes;
+    TCatalogueTable& folders = catalogue_.Folders();
+    for (TTreeNodeRecord& node : nodes) {
+        const bool taken = node.FolderId.isEmpty() || folders.Locate(kFolderId, node.FolderId);
+        folders.Append();
+        if (taken) node.FolderId = folders.NewKey();
+        folders.SetFieldValue(kFolderId, node.FolderId);
+        folders.SetFieldValue(kFolderName, node.Name);
+        folders.Post();
+    }
+    if (nodes.front().Name == TCatalogue::kGeneral) {
+        // The old "General" comes back with its own identifier.
+        if (folders.Locate(kFolderId, generalId)) folders.Delete();
+    } else {
+        nodes.insert(nodes.begin(), TTreeNodeRecord{0, TCatalogue::kGeneral, generalId, false});
+    }
+    catalogue_.SaveTable(folders);
+    tree_.Build(nodes);
+    tree_.setCurrentItem(tree_.FirstNode());
+    if (contents.Broken) ReportBrokenTree(contents.BrokenAt);
+}
+
+void TFolderTreeController::ShowEveryFolder()
+{
+    // A folder row without a node (its tree file lost or cut short), and
+    // recordings whose folder row is gone, would be out of reach.
+    QSet<QString> shown;
+    for (QTreeWidgetItem* node : tree_.Nodes()) shown.insert(TFolderTree::FolderId(node));
+    catalogue_.AdoptOrphanRecordings();
+    TCatalogueTable& folders = catalogue_.Folders();
+    const int idField = folders.FieldIndex(kFolderId);
+    const int nameField = folders.FieldIndex(kFolderName);
+    for (int i = 0; i < folders.RecordCount(); ++i) {
+        const QString id = folders.Value(i, idField).toString();
+        if (shown.contains(id)) continue;
+        tree_.NewNode(nullptr, -1, folders.Value(i, nameField).toString(), id);
+        shown.insert(id);
+    }
 }
 
 void TFolderTreeController::SaveTree()

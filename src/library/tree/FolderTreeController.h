@@ -27,9 +27,11 @@ public:
     static const QString kTreeFile;        // "Tree.ini"
     static const QString kLegacyTreeFile;  // "Tree.d"
 
-    // After OpenCatalogue: "General" alone when the folders table was just
-    // made; otherwise the tree from an old Tree.d (imported once) or from
-    // Tree.ini. The first node is selected.
+    // After OpenCatalogue: the tree from an old Tree.d (imported once) or
+    // from Tree.ini; when the folders table was just made, its rows are made
+    // again from Tree.ini, or it holds "General" alone. Every folder row
+    // gets a node, and recordings whose folder is gone go into one folder
+    // made for them. The first node is selected.
     void StartUp(const TCatalogue::TOpenReport& opened);
     // Writes the tree to Tree.ini.
     void SaveTree();
@@ -69,6 +71,8 @@ private:
     void NameEditConfirmed(QTreeWidgetItem* node);
     void DeleteFolderOf(QTreeWidgetItem* node);
     void AttachFoldersByName();
+    void RebuildFolders(const QString& generalId);
+    void ShowEveryFolder();
     void ReportBrokenTree(int node);
 
     TFolderTree& tree_;

@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace qvr {
 
@@ -35,10 +38,14 @@ QString OneLine(const QString& value)
 
 }  // namespace
 
-std::vector<IniLine> ParseIniText(const QByteArray& text)
+std::vector<IniLine> ParseIniText(const QByteArray& text, TIniEncoding* encoding)
 {
     std::vector<IniLine> lines;
-    const QString all = QString::fromUtf8(text);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString all = utf8.decode(text);
+    const bool latin1 = utf8.hasError();
+    if (latin1) all = QString::fromLatin1(text);
+    if (encoding) *encoding = latin1 ? TIniEncoding::Latin1 : TIniEncoding::Utf8;
     const QStringList rows = all.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QString row = rows[i];
@@ -65,7 +72,7 @@ std::vector<IniLine> ParseIniText(const QByteArray& text)
     return lines;
 }
 
-QByteArray FormatIniText(const std::vector<IniLine>& lines)
+QByteArray FormatIniText(const std::vector<IniLine>& lines, TIniEncoding encoding)
 {
     QString out;
     for (const IniLine& line : lines) {
@@ -76,7 +83,21 @@ QByteArray FormatIniText(const std::vector<IniLine>& lines)
         }
         out += QLatin1String("\r\n");
     }
-    return out.toUtf8();
+    const bool latin1 = encoding == TIniEncoding::Latin1 &&
+                        std::all_of(out.cbegin(), out.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+    return latin1 ? out.toLatin1() : out.toUtf8();
+}
+
+QString BinaryContentReason(const QByteArray& bytes)
+{
+    // Tab, line ends, vertical tab, form feed and the old end-of-file mark
+    // may stand in a text; other control characters do not.
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\v' && b != '\f' && b != '\r' && b != 0x1A)
+            return QStringLiteral("it holds binary data, not text");
+    }
+    return QString();
 }
 
 QString CleanIniString(const QString& raw)
@@ -133,21 +154,40 @@ void TIniFile::Reload() const
     const QFileInfo info(fileName_);
     const QDateTime stamp = info.exists() ? info.fileTime(QFile::FileModificationTime) : QDateTime();
     const qint64 size = info.exists() ? info.size() : -1;
-    if (loaded_ && stamp == stamp_ && size == size_) return;
+    // Two writes within the file system's time stamp resolution leave the
+    // same stamp: a file changed in the last moments is read again.
+    const bool settled = !stamp.isValid() || stamp.msecsTo(QDateTime::currentDateTime()) > 2000;
+    if (loaded_ && settled && stamp == stamp_ && size == size_) return;
     lines_.clear();
-    QFile f(fileName_);
-    if (f.open(QIODevice::ReadOnly)) lines_ = ParseIniText(f.readAll());
+    encoding_ = TIniEncoding::Utf8;
+    unreadable_.clear();
+    if (info.exists() && !info.isFile()) {
+        unreadable_ = QStringLiteral("it is not a file");
+    } else if (info.exists()) {
+        QFile f(fileName_);
+        QByteArray bytes;
+        if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+        if (!f.isOpen() || f.error() != QFile::NoError) unreadable_ = f.errorString();
+        else unreadable_ = BinaryContentReason(bytes);
+        if (unreadable_.isEmpty()) lines_ = ParseIniText(bytes, &encoding_);
+    }
     stamp_ = stamp;
     size_ = size;
     loaded_ = true;
 }
 
+QString TIniFile::Unreadable() const
+{
+    Reload();
+    return unreadable_;
+}
+
 void TIniFile::Save()
 {
     QSaveFile f(fileName_);
-    const QByteArray data = FormatIniText(lines_);
+    const QByteArray data = FormatIniText(lines_, encoding_);
     const QString full = QFileInfo(fileName_).absoluteFilePath();
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+    if (!unreadable_.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
         loaded_ = false;  // memory may now differ from the disk: read it again next time
         throw EIniFileError(QStringLiteral("Unable to write to %1").arg(full).toStdString());
     }

@@ -28,10 +28,19 @@ struct IniLine {
     QString raw;    // the line as read, for Kind::Other
 };
 
+// How the file's bytes became text, so that a rewrite gives them back.
+enum class TIniEncoding { Utf8, Latin1 };
+
 // Parsing and formatting kept as plain functions so they can be tested and
-// fuzzed without a file.
-std::vector<IniLine> ParseIniText(const QByteArray& text);
-QByteArray FormatIniText(const std::vector<IniLine>& lines);
+// fuzzed without a file. Bytes that are not UTF-8 (a file of an older,
+// single-byte system) are read as Latin-1, which keeps every byte; written
+// back in Latin-1 they come out as they went in, as long as every character
+// fits (otherwise the file becomes UTF-8, still keeping every character).
+std::vector<IniLine> ParseIniText(const QByteArray& text, TIniEncoding* encoding = nullptr);
+QByteArray FormatIniText(const std::vector<IniLine>& lines, TIniEncoding encoding = TIniEncoding::Utf8);
+// Why `bytes` cannot be a configuration file (control characters that no
+// text holds), or an empty text when they can.
+QString BinaryContentReason(const QByteArray& bytes);
 QString CleanIniString(const QString& raw);  // trim, unquote, cut to 2047
 bool ParseIniInteger(const QString& text, qint64& value);
 
@@ -40,6 +49,12 @@ public:
     explicit TIniFile(QString fileName);
 
     const QString& FileName() const { return fileName_; }
+
+    // Why the file on disk cannot be read as a configuration (it is not a
+    // file, the system refuses it, it holds binary data); empty when it can
+    // or does not exist. Meanwhile reads give their defaults and writes are
+    // refused: a file that could not be read is never written over.
+    QString Unreadable() const;
 
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     int ReadInteger(const QString& section, const QString& key, int def) const;
@@ -68,6 +83,8 @@ private:
 
     QString fileName_;
     mutable std::vector<IniLine> lines_;
+    mutable TIniEncoding encoding_ = TIniEncoding::Utf8;
+    mutable QString unreadable_;
     mutable QDateTime stamp_;
     mutable qint64 size_ = -1;
     mutable bool loaded_ = false;

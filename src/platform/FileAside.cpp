@@ -1,4 +1,4 @@
-#include "library/catalogue/FileAside.h"
+#include "platform/FileAside.h"
 
 #include <QFile>
 
