@@ -301,6 +301,7 @@ void TRecordingControl::acStopExecute()
             TfmQvr::SetControlEnabled(c, true);
         window_.TrackBar1->setEnabled(false);
     }
+    if (window_.Hooks.StopPlayback) window_.Hooks.StopPlayback();
     if (!VoiceFeatures) SetRecordingControls(false);
 }
 
