@@ -4,6 +4,7 @@
 
 #include <QAudioSink>
 #include <QMediaDevices>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -17,10 +18,12 @@ namespace {
 // Pushing every 20 ms keeps the sink's buffer (about 145 ms) from running dry.
 constexpr int kFeedMs = 20;
 
+// 8-bit audio goes to the server as 16-bit: where a stream runs dry the
+// server fills in zero bytes, which in unsigned 8-bit are a full-scale buzz.
 bool ToSinkFormat(const TdeWaveFormat& f, QAudioFormat& out)
 {
     switch (f.BitsPerSample()) {
-    case 8: out.setSampleFormat(QAudioFormat::UInt8); break;
+    case 8:
     case 16: out.setSampleFormat(QAudioFormat::Int16); break;
     case 32: out.setSampleFormat(QAudioFormat::Int32); break;
     default: return false;
@@ -152,7 +155,9 @@ private:
 
     void Pump()
     {
-        if (!sink_ || !io_) return;
+        // A write can change the sink's state, whose signal comes back here.
+        if (!sink_ || !io_ || pumping_) return;
+        const QScopedValueRollback guard(pumping_, true);
         if (sink_->state() == QAudio::StoppedState && sink_->error() != QAudio::NoError) {
             // The server went away: nothing more will be played.
             lost_ = true;
@@ -171,11 +176,18 @@ private:
 
     void Push()
     {
-        const std::int64_t room = std::min<std::int64_t>(sink_->bytesFree(), Written() - pushed_);
+        const int widen = Format().BitsPerSample() == 8 ? 2 : 1;
+        const std::int64_t room = std::min<std::int64_t>(sink_->bytesFree() / widen, Written() - pushed_);
         if (room <= 0) return;
         chunk_.resize(static_cast<std::size_t>(room));
         const std::int64_t n = CopyOut(pushed_, chunk_.data(), room);
-        const qint64 took = io_->write(reinterpret_cast<const char*>(chunk_.data()), n);
+        const char* bytes = reinterpret_cast<const char*>(chunk_.data());
+        if (widen == 2) {
+            wide_.resize(static_cast<std::size_t>(n));
+            for (std::int64_t i = 0; i < n; ++i) wide_[std::size_t(i)] = static_cast<std::int16_t>((chunk_[std::size_t(i)] - 128) << 8);
+            bytes = reinterpret_cast<const char*>(wide_.data());
+        }
+        const qint64 took = io_->write(bytes, n * widen) / widen;
         if (took > 0) {
             pushed_ += took;
             dry_ = false;
@@ -190,10 +202,12 @@ private:
     QIODevice* io_ = nullptr;
     QTimer timer_;
     std::vector<std::uint8_t> chunk_;
+    std::vector<std::int16_t> wide_;
     std::int64_t base_ = 0;    // the run's offset where this sink started
     std::int64_t pushed_ = 0;  // the run's offset pushed into the sink
     std::int64_t playedMsBase_ = 0;
     bool dry_ = false;
+    bool pumping_ = false;
     bool paused_ = false;
     bool lost_ = false;
 };
