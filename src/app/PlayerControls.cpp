@@ -185,7 +185,8 @@ bool TPlayerControls::StartPlayer(const QString& file)
     Mplayer1.FileName = file;
     window_.Playsb1->setChecked(true);
     window_.Playsb1->repaint();
-    DisplayPcm.buffer().clear();
+    // Emptied, keeping its memory for the next recording.
+    DisplayPcm.buffer().resize(0);
     DisplayPcm.seek(0);
     if (!fmAudio || !fmAudio->LoadPcm(file, DisplayPcm)) {
         window_.Playsb1->setChecked(false);

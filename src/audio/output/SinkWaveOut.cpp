@@ -15,8 +15,10 @@ namespace qvr {
 
 namespace {
 
-// Pushing every 20 ms keeps the sink's buffer (about 145 ms) from running dry.
-constexpr int kFeedMs = 20;
+// A sink buffer of 250 ms pushed every 50 ms never runs dry and wakes the
+// program seldom; a pause or a stop still takes effect at once.
+constexpr int kFeedMs = 50;
+constexpr int kSinkBufferMs = 250;
 
 // 8-bit audio goes to the server as 16-bit: where a stream runs dry the
 // server fills in zero bytes, which in unsigned 8-bit are a full-scale buzz.
@@ -72,6 +74,7 @@ public:
     {
         sink_ = std::make_unique<QAudioSink>(device_, sinkFormat_);
         sink_->setVolume(volume_);
+        sink_->setBufferSize(sinkFormat_.bytesForDuration(kSinkBufferMs * 1000));
         QObject::connect(sink_.get(), &QAudioSink::stateChanged, sink_.get(), [this](QAudio::State state) {
             // Idle after playing: the sink ran dry, all that was pushed is played.
             if (state == QAudio::IdleState && pushed_ > base_) dry_ = true;

@@ -19,7 +19,7 @@ public:
         : TQueuedWaveOut(format, std::move(done)), speed_(speed), capture_(capture)
     {
         timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(10);
+        timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
     }
 

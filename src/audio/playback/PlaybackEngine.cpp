@@ -21,6 +21,7 @@ TfmAudio* fmAudio = nullptr;
 namespace {
 
 constexpr std::uint8_t kSilence = 128;
+constexpr qint64 kLoadPiece = 64 * 1024;
 
 // Reads exactly `size` bytes; a stream that gives fewer has failed.
 void ReadExactly(QIODevice& stream, std::uint8_t* buffer, qint64 size)
@@ -71,14 +72,23 @@ bool TfmAudio::LoadPcm(const QString& fileName, QIODevice& pcm)
         pcmConverter1.SetFormatIn(reader.Format());
         pcmConverter1.Open();
         pcm.seek(pcm.size());
+        // Pieces of whole blocks: the converter sizes its buffers after the
+        // first piece, and an hour in one piece would cost it gigabytes.
+        const qint64 align = std::max<qint64>(1, reader.Format().BlockAlign());
+        const qint64 piece = std::max<qint64>(align, kLoadPiece / align * align);
+        std::vector<std::uint8_t> buffer;
         for (int i = 0; i < reader.SegmentCount(); ++i) {
             // What the file holds of the segment: a header may claim more
             // than the file has (a recording cut off), even gigabytes.
-            const qint64 held = std::max<qint64>(0, file.size() - reader.DataOffset());
-            std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<qint64>(reader.SegmentSize(i), held)));
-            const std::int64_t got = reader.ReadSegment(i, buffer.data(), static_cast<std::int64_t>(buffer.size()));
-            buffer.resize(static_cast<std::size_t>(got));
-            pcmConverter1.Convert(buffer);
+            qint64 left = std::min<qint64>(reader.SegmentSize(i), std::max<qint64>(0, file.size() - reader.DataOffset()));
+            reader.SeekSegment(i);
+            while (left > 0) {
+                buffer.resize(static_cast<std::size_t>(std::min(piece, left)));
+                const qint64 got = file.read(reinterpret_cast<char*>(buffer.data()), static_cast<qint64>(buffer.size()));
+                if (got <= 0) break;
+                pcmConverter1.Convert(buffer.data(), static_cast<int>(got));
+                left -= got;
+            }
         }
         pcmConverter1.Flush();
         pcmConverter1.Close();
