@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QSet>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -70,12 +71,13 @@ protected:
                Window().TrackBar1->value() == 0 && Mplayer().Mode() == TMPModes::NotReady && !P().Repositioned;
     }
     bool WaitIdle(int ms = 8000) { return QTest::qWaitFor([&] { return Idle(); }, ms); }
-    int TraceColours()
+    // Colours in the columns from `from` (a share of the width) to the right edge.
+    int TraceColours(double from = 0)
     {
         QSet<QRgb> colours;
         const QImage& bitmap = Window().pBox->DisplayBitmap();
         for (int y = 0; y < bitmap.height(); ++y)
-            for (int x = 0; x < bitmap.width(); ++x) colours.insert(bitmap.pixel(x, y));
+            for (int x = int(bitmap.width() * from); x < bitmap.width(); ++x) colours.insert(bitmap.pixel(x, y));
         return static_cast<int>(colours.size());
     }
 
@@ -105,7 +107,8 @@ TEST_F(Player, PlaysTheRecordingToItsEndWithAMovingTrace)
     EXPECT_TRUE(fmMonitor->Lines().contains("-- Playback file"));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window().TrackBar1->value() > 200; }, 5000));
-    EXPECT_GT(TraceColours(), 1) << "the trace is drawn";
+    EXPECT_EQ(Window().pBox->DisplayBitmap().width(), Window().Panel3->width());
+    EXPECT_GT(TraceColours(0.9), 1) << "the trace is drawn across the whole display";
     ASSERT_TRUE(WaitIdle());
     EXPECT_FALSE(Window().PauseSb1->isChecked());
     EXPECT_TRUE(A().Record1->isEnabled());
