@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
 
 #include <sys/socket.h>
 
@@ -68,11 +69,15 @@ void TInstanceChannel::OnNewConnection()
 
 void TInstanceChannel::OnRequest(QLocalSocket* socket)
 {
-    while (socket->canReadLine()) {
+    // A request can run the event loop (the close asks the user); a closer
+    // that gives up meanwhile takes its socket with it.
+    const QPointer<QLocalSocket> alive(socket);
+    while (alive && socket->canReadLine()) {
         const QByteArray line = socket->readLine(64);
         if (line == instance::kRestore) emit RestoreRequested();
         else if (line == instance::kClose) emit CloseRequested();
         else continue;
+        if (!alive) return;
         socket->write(instance::kDone);
         socket->flush();
     }

@@ -78,6 +78,34 @@ TEST(InstanceChannel, TheCloserIsAnsweredOnlyAfterTheCloseWasHandled)
     EXPECT_EQ(closer.readLine(), QByteArray(instance::kDone));
 }
 
+TEST(InstanceChannel, ACloserThatGivesUpWhileTheUserIsAskedIsNoHarm)
+{
+    QTemporaryDir home;
+    TInstanceChannel first(home.path());
+    ASSERT_TRUE(first.ClaimOrRestoreOther());
+    auto closer = std::make_unique<QLocalSocket>();
+    int asked = 0;
+    QObject::connect(&first, &TInstanceChannel::CloseRequested, [&] {
+        ++asked;
+        closer.reset();      // the closer is killed while the question waits
+        QTest::qWait(200);   // the question: the event loop runs
+    });
+    closer->connectToServer(instance::ChannelPath(home.path()));
+    ASSERT_TRUE(closer->waitForConnected(2000));
+    closer->write(instance::kClose);
+    closer->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 5000));
+    QTest::qWait(100);
+    // The channel still serves.
+    QLocalSocket next;
+    next.connectToServer(instance::ChannelPath(home.path()));
+    ASSERT_TRUE(next.waitForConnected(2000));
+    next.write(instance::kRestore);
+    next.flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next.canReadLine(); }, 5000));
+    EXPECT_EQ(next.readLine(), QByteArray(instance::kDone));
+}
+
 TEST(InstanceChannel, TheChannelIsPrivateToTheUser)
 {
     QTemporaryDir home;
