@@ -10,7 +10,6 @@
 #include "settings/SettingsStore.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QMouseEvent>
@@ -51,7 +50,8 @@ TPlayerControls::TPlayerControls(TfmQvr& window) : QObject(&window), Mplayer1(th
     Mplayer1.AutoRewind = false;
     DisplayPcm.open(QIODevice::ReadWrite);
     BindButtons();
-    for (QAction* play : {a.Play1, a.TrayPlay}) connect(play, &QAction::triggered, this, &TPlayerControls::acPlayExecute);
+    for (QAction* play : {a.Play1, a.TrayPlay})
+        connect(play, &QAction::triggered, this, &TPlayerControls::acPlayExecute);
     connect(a.Pause1, &QAction::triggered, this, &TPlayerControls::acPauseExecute);
     connect(a.Previous1, &QAction::triggered, this, &TPlayerControls::acRewindExecute);
     connect(a.Next1, &QAction::triggered, this, &TPlayerControls::acFFExecute);
@@ -208,7 +208,8 @@ bool TPlayerControls::StartPlayer(const QString& file)
 
 void TPlayerControls::ShowPlayerError(const QString& command)
 {
-    Prompts().ShowError(QStringLiteral("\"%1\" Error num %2. %3").arg(command).arg(Mplayer1.Error()).arg(Mplayer1.ErrorMessage()));
+    Prompts().ShowError(
+        QStringLiteral("\"%1\" Error num %2. %3").arg(command).arg(Mplayer1.Error()).arg(Mplayer1.ErrorMessage()));
 }
 
 void TPlayerControls::PlayExternally(const QString& file)
@@ -218,8 +219,8 @@ void TPlayerControls::PlayExternally(const QString& file)
     const bool started = program.isEmpty() ? QDesktopServices::openUrl(QUrl::fromLocalFile(file))
                                            : QProcess::startDetached(program, {file});
     if (!started) {
-        Prompts().ShowError(QStringLiteral("Cannot start the media player \"%1\"\nCheck the player program in the settings "
-                                           "(Media player).")
+        Prompts().ShowError(QStringLiteral("Cannot start the media player \"%1\"\n"
+                                           "Check the player program in the settings (Media player).")
                                 .arg(program.isEmpty() ? QStringLiteral("of the desktop") : program));
     }
 }
@@ -228,7 +229,7 @@ void TPlayerControls::PlayExternally(const QString& file)
 
 void TPlayerControls::acPauseExecute()
 {
-    // A second click while paused therefore leaves it down.
+    // As a click on the button left it: a second click while paused leaves it down.
     const bool up = !window_.PauseSb1->isChecked();
     window_.PauseSb1->setChecked((up && Mplayer1.Mode() == TMPModes::Paused) || Repositioned);
     if (Mplayer1.Mode() != TMPModes::Playing) return;
@@ -242,17 +243,20 @@ void TPlayerControls::acPauseExecute()
 
 void TPlayerControls::acRewindExecute()
 {
-    Repositioned = true;
-    WindStep = Mplayer1.Length() < 60 ? 1 : Mplayer1.Length() / 60;
-    Mplayer1.SetPosition(Mplayer1.Position() - WindStep);
-    Timer2Timer();
+    Wind(-1);
 }
 
 void TPlayerControls::acFFExecute()
 {
+    Wind(+1);
+}
+
+void TPlayerControls::Wind(int direction)
+{
+    // One sixtieth of the recording a step.
     Repositioned = true;
     WindStep = Mplayer1.Length() < 60 ? 1 : Mplayer1.Length() / 60;
-    Mplayer1.SetPosition(Mplayer1.Position() + WindStep);
+    Mplayer1.SetPosition(Mplayer1.Position() + direction * WindStep);
     Timer2Timer();
 }
 

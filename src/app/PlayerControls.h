@@ -72,6 +72,8 @@ private:
     // Opens and plays `file`; false (with its message) when it cannot.
     bool StartPlayer(const QString& file);
     void ShowPlayerError(const QString& command);
+    // Rewind (-1) or fast forward (+1) by one step.
+    void Wind(int direction);
     // What the end of a playback and Stop both do.
     void ReturnToIdle();
     void SetEnabled(std::initializer_list<QObject*> controls, bool enabled);

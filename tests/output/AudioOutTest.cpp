@@ -156,12 +156,18 @@ TEST_F(AudioOutTest, MaximumBuffersDropsWhatComesWhileTheDeviceIsFull)
 
 TEST_F(AudioOutTest, QueueingWhileClosedFails)
 {
+    out_->AutoOpen = false;
+    out_->Loaded();
+    EXPECT_FALSE(out_->Active());
     try {
         Queue(1);
         FAIL() << "queued while closed";
     } catch (const EACMAudioIOError& e) {
         EXPECT_STREQ(e.what(), "Cannot perform this action while not active.");
     }
+    out_->AutoOpen = true;
+    out_->Loaded();  // the owner has set it up: it opens itself
+    EXPECT_TRUE(out_->Active());
 }
 
 TEST_F(AudioOutTest, PausedTheDeviceConsumesNothing)
@@ -196,6 +202,22 @@ TEST_F(AudioOutTest, FinishedBuffersGoToTheObserversBeforeTheHandler)
     out_->AudioSubject()->Detach(&observer);
 }
 
+TEST_F(AudioOutTest, AudioFromItsSourceIsQueuedWhileActiveAndIgnoredOtherwise)
+{
+    TdeAudioConvertor source;
+    source.SetFormatIn(PcmBlock(8000, 16, 1));
+    source.SetFormatOut(PlaybackPcmBlock());
+    source.Open();
+    out_->SetAudioSource(&source);
+    const std::vector<std::int16_t> samples(800, 0x3000);  // 8-bit 0xB0
+    source.Convert(samples.data(), 1600);  // closed: ignored
+    out_->Open();
+    source.Convert(samples.data(), 1600);
+    ASSERT_TRUE(WaitReports(1));
+    QTest::qWait(100);
+    EXPECT_EQ(device_->Captured(), QByteArray(800, char(0xB0)));
+}
+
 TEST_F(AudioOutTest, TheDefaultDeviceDecodesWhatIsNotPcm)
 {
     // One second of a tone in IMA ADPCM, played as it is.
@@ -203,10 +225,13 @@ TEST_F(AudioOutTest, TheDefaultDeviceDecodesWhatIsNotPcm)
     encode.SetFormatIn(PlaybackPcmBlock());
     encode.SetFormatOut(ImaAdpcmBlock());
     std::vector<std::uint8_t> ima;
-    encode.OnAudioConverted = [&](TdeAudioConvertor&, std::span<const std::uint8_t> a) { ima.insert(ima.end(), a.begin(), a.end()); };
+    encode.OnAudioConverted = [&](TdeAudioConvertor&, std::span<const std::uint8_t> a) {
+        ima.insert(ima.end(), a.begin(), a.end());
+    };
     encode.Open();
     std::vector<std::uint8_t> pcm(8080);
-    for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = std::uint8_t(128 + 60 * std::sin(2 * std::numbers::pi * 440 * i / 8000.0));
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = std::uint8_t(128 + 60 * std::sin(2 * std::numbers::pi * 440 * double(i) / 8000));
     encode.Convert(pcm);
     encode.Close();
     ASSERT_EQ(ima.size(), 16u * 256);

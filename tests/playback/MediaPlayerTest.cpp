@@ -63,7 +63,8 @@ TEST_F(MediaPlayer, PlaysAFileInItsOwnCodingToTheEnd)
     const QByteArray played = Played8();
     ASSERT_EQ(played.size(), 32 * 505);
     int far = 0;
-    for (qsizetype i = 0; i < played.size(); ++i) far += std::abs(std::uint8_t(played[i]) - std::uint8_t(voice[i])) > 12;
+    for (qsizetype i = 0; i < played.size(); ++i)
+        far += std::abs(std::uint8_t(played[i]) - std::uint8_t(voice[i])) > 12;
     EXPECT_LT(far, played.size() / 50);
     EXPECT_EQ(player_.Error(), TMediaPlayer::kNoError);
 }

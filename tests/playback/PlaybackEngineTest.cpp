@@ -158,7 +158,8 @@ TEST_P(SaveRoundTrip, ASavedRecordingKeepsItsCodingAndItsSound)
     EXPECT_EQ(SoxInfo("-e", File("rec.wav")), c.SoxEncoding);
     EXPECT_EQ(SoxInfo("-r", File("rec.wav")), "8000");
     QByteArray decoded;
-    ASSERT_TRUE(Sox({"-D", File("rec.wav"), "-t", "raw", "-e", "unsigned-integer", "-b", "8", "-c", "1", "-"}, &decoded));
+    const QStringList toU8 = {"-D", File("rec.wav"), "-t", "raw", "-e", "unsigned-integer", "-b", "8", "-c", "1", "-"};
+    ASSERT_TRUE(Sox(toU8, &decoded));
     const qsizetype stored = std::min(decoded.size(), quieter.size());
     EXPECT_GE(stored, quieter.size() - 505);
     const double snr = SnrDb(quieter.left(stored), decoded.left(stored));

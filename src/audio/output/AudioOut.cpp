@@ -62,7 +62,9 @@ void TdeAudioIO::Close()
 TdeAbstractAudioOut::TdeAbstractAudioOut(QObject* owner)
     : TdeAudioIO(owner),
       subject_(this, Format()),
-      observer_(this, [this](IdeAudioSubject* subject, std::span<const std::uint8_t> data) { AudioReceived(subject, data); })
+      observer_(this, [this](IdeAudioSubject* subject, std::span<const std::uint8_t> data) {
+          AudioReceived(subject, data);
+      })
 {
     subject_.OnObserverError = [this](TdeAudioSubject& sender, IdeAudioObserver* observer, const std::exception& error,
                                       bool& raise) { ObserverError(sender, observer, error, raise); };
@@ -73,8 +75,8 @@ void TdeAbstractAudioOut::AudioReceived(IdeAudioSubject*, std::span<const std::u
     if (Active()) QueueAudio(data.data(), static_cast<std::uint32_t>(data.size()));
 }
 
-void TdeAbstractAudioOut::ObserverError(TdeAudioSubject& sender, IdeAudioObserver* observer, const std::exception& error,
-                                        bool& raiseException)
+void TdeAbstractAudioOut::ObserverError(TdeAudioSubject& sender, IdeAudioObserver* observer,
+                                        const std::exception& error, bool& raiseException)
 {
     if (OnObserverError) OnObserverError(sender, observer, error, raiseException);
 }

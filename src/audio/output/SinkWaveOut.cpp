@@ -101,8 +101,8 @@ public:
     }
     TMMResult Reset() override
     {
-        playedMsBase_ = 0;
         Stop();
+        playedMsBase_ = 0;
         DropAll();
         return acm::Ok;
     }
@@ -187,7 +187,8 @@ private:
         const char* bytes = reinterpret_cast<const char*>(chunk_.data());
         if (widen == 2) {
             wide_.resize(static_cast<std::size_t>(n));
-            for (std::int64_t i = 0; i < n; ++i) wide_[std::size_t(i)] = static_cast<std::int16_t>((chunk_[std::size_t(i)] - 128) << 8);
+            for (std::size_t i = 0; i < std::size_t(n); ++i)
+                wide_[i] = static_cast<std::int16_t>((chunk_[i] - 128) * 256);
             bytes = reinterpret_cast<const char*>(wide_.data());
         }
         const qint64 took = io_->write(bytes, n * widen) / widen;

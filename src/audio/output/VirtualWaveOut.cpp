@@ -104,7 +104,7 @@ TMMResult TVirtualWaveOutSystem::OutputCaps(int device, TWaveDeviceCaps& caps)
     caps.Name = kDeviceName;
     caps.Channels = 2;
     caps.DriverVersion = 0x0100;
-    caps.Support = options_.Volume ? kSupportVolume | kSupportLRVolume | kSupportSampleAccurate : kSupportSampleAccurate;
+    caps.Support = kSupportSampleAccurate | (options_.Volume ? kSupportVolume | kSupportLRVolume : 0);
     return acm::Ok;
 }
 

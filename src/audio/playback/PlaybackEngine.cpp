@@ -80,11 +80,11 @@ bool TfmAudio::LoadPcm(const QString& fileName, QIODevice& pcm)
         for (int i = 0; i < reader.SegmentCount(); ++i) {
             // What the file holds of the segment: a header may claim more
             // than the file has (a recording cut off), even gigabytes.
-            qint64 left = std::min<qint64>(reader.SegmentSize(i), std::max<qint64>(0, file.size() - reader.DataOffset()));
+            qint64 left = std::min<qint64>(reader.SegmentSize(i), file.size() - reader.DataOffset());
             reader.SeekSegment(i);
             while (left > 0) {
                 buffer.resize(static_cast<std::size_t>(std::min(piece, left)));
-                const qint64 got = file.read(reinterpret_cast<char*>(buffer.data()), static_cast<qint64>(buffer.size()));
+                const qint64 got = file.read(reinterpret_cast<char*>(buffer.data()), qint64(buffer.size()));
                 if (got <= 0) break;
                 pcmConverter1.Convert(buffer.data(), static_cast<int>(got));
                 left -= got;
