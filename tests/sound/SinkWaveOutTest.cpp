@@ -126,10 +126,10 @@ TEST_F(SinkWaveOut, TheDeviceVolumeIsTheStreamVolume)
         EXPECT_TRUE(WaitReports(4));
         out_->Close();
         QTest::qWait(200);
-        const QByteArray got = capture.Stop();
-        double sum = 0;
-        for (char c : got) sum += std::pow(std::uint8_t(c) - 128.0, 2);
-        return std::sqrt(sum);
+        // The peak: a capture that starts or ends late still holds it.
+        int peak = 0;
+        for (char c : capture.Stop()) peak = std::max(peak, std::abs(std::uint8_t(c) - 128));
+        return double(peak);
     };
     const double full = loudness(65535);
     const double quarter = loudness(16383);

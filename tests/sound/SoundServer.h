@@ -38,7 +38,7 @@ public:
     TMonitorCapture()
     {
         parec_.start(QStringLiteral("parec"), {"--device=nullsink.monitor", "--format=u8", "--rate=8000",
-                                               "--channels=1", "--raw", "--latency-msec=20"});
+                                               "--channels=1", "--raw", "--latency-msec=100"});
         started_ = parec_.waitForStarted(5000);
         // The recording stream needs a moment to be linked.
         QTest::qWait(400);

@@ -15,10 +15,11 @@ namespace qvr {
 
 namespace {
 
-// A sink buffer of 250 ms pushed every 50 ms never runs dry and wakes the
-// program seldom; a pause or a stop still takes effect at once.
+// A sink buffer of 500 ms pushed every 50 ms does not run dry when a busy
+// machine holds the program up, and wakes the program seldom; a pause or a
+// stop still takes effect at once.
 constexpr int kFeedMs = 50;
-constexpr int kSinkBufferMs = 250;
+constexpr int kSinkBufferMs = 500;
 
 // 8-bit audio goes to the server as 16-bit: where a stream runs dry the
 // server fills in zero bytes, which in unsigned 8-bit are a full-scale buzz.
