@@ -9,5 +9,7 @@ build="${QVR_BUILD_DIR:-$top/build}"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: running offscreen (close it with $build/bin/qvrClose)."
   export QT_QPA_PLATFORM=offscreen
+  # Nobody could answer the "no sound card" notice: play on the virtual one.
+  export QVR_AUDIO_OUTPUT="${QVR_AUDIO_OUTPUT:-virtual}"
 fi
 exec "$build/bin/qvr" "$@"

@@ -128,7 +128,11 @@ sl_start_sim() {
 }
 
 sl_start_qvr() {
-  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"; fi
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+    # Nobody could answer the "no sound card" notice: play on the virtual one.
+    export QVR_AUDIO_OUTPUT="${QVR_AUDIO_OUTPUT:-virtual}"
+  fi
   "$sl_build/bin/qvr" --home "$sl_home" >"$sl_qvr_log" 2>&1 &
   sl_qvr_pid=$!
 }

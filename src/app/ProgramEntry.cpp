@@ -6,14 +6,17 @@
 #include "app/MailActions.h"
 #include "app/ModemActions.h"
 #include "app/ModemSetup.h"
+#include "app/PlayerControls.h"
 #include "app/QvrApplication.h"
 #include "app/RecordingControl.h"
 #include "app/SetupModemCommand.h"
 #include "app/StartupInit.h"
 #include "app/shell/MainWindow.h"
 #include "audio/display/LevelDisplay.h"
+#include "audio/playback/PlaybackEngine.h"
 #include "engine/ModemEngine.h"
 #include "library/RecordingsLibrary.h"
+#include "library/list/RecordingList.h"
 #include "library/list/MoveToForm.h"
 #include "library/list/SelectFolderForm.h"
 #include "log/Monitor.h"
@@ -39,6 +42,14 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     library_ = std::make_unique<TRecordingsLibrary>(mainWindow_->pnlTree, mainWindow_->pnlList,
                                                     mainWindow_->Actions, mainWindow_->Actions);
     libraryWiring_ = std::make_unique<TLibraryWiring>(*mainWindow_, *library_);
+    player_ = std::make_unique<TPlayerControls>(*mainWindow_);
+    {
+        // Play, Pause and Stop follow the list: enabled when the folder has rows.
+        const TMainActions& a = mainWindow_->Actions;
+        TRecordingList& list = library_->List();
+        list.RowActions.insert(list.RowActions.end(), {a.Play1, a.Pause1, a.Stop1, a.TrayPlay, a.TrayStop});
+        list.UpdateActions();
+    }
     settings_ = std::make_unique<TfmSettings>();
     fmSettings = settings_.get();
     // The level display in the settings' background colour.
@@ -66,6 +77,8 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
                                             [this](const TIniFile& ini) { library_->ApplySettings(ini); },
                                             &modemSetup_->Wizard());
     fmInitQVR = initQvr_.get();
+    audio_ = std::make_unique<TfmAudio>();
+    fmAudio = audio_.get();
 }
 
 void TProgram::Start()
@@ -86,6 +99,8 @@ TProgram::~TProgram()
     selectFolder_.reset();
     fmCallerID = nullptr;
     callerId_.reset();
+    fmAudio = nullptr;
+    audio_.reset();
     fmInitQVR = nullptr;
     initQvr_.reset();
     recordingControl_.reset();
@@ -101,6 +116,7 @@ TProgram::~TProgram()
     fmAskSupport = nullptr;
     askSupport_.reset();
     settings_.reset();
+    player_.reset();
     libraryWiring_.reset();
     library_.reset();
     mainWindow_.reset();

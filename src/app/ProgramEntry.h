@@ -7,6 +7,7 @@
 namespace qvr {
 
 class TfmAskSupport;
+class TfmAudio;
 class TfmCallerID;
 class TLibraryWiring;
 class TMailActions;
@@ -14,6 +15,7 @@ class TfmModem;
 class TfmMonitor;
 class TModemActions;
 class TModemSetup;
+class TPlayerControls;
 class TRecordingControl;
 class TfmInitQVR;
 class TfmQvr;
@@ -36,12 +38,14 @@ public:
 
     TfmQvr& MainWindow() { return *mainWindow_; }
     TRecordingsLibrary& Library() { return *library_; }
+    TPlayerControls& Player() { return *player_; }
 
 private:
     // Declaration order is creation order.
     std::unique_ptr<TfmQvr> mainWindow_;
     std::unique_ptr<TRecordingsLibrary> library_;  // opens with the main window
     std::unique_ptr<TLibraryWiring> libraryWiring_;
+    std::unique_ptr<TPlayerControls> player_;  // with the main window: picks the volume device
     std::unique_ptr<TfmSettings> settings_;
     std::unique_ptr<TfmAskSupport> askSupport_;
     std::unique_ptr<TfmMonitor> monitor_;
@@ -52,6 +56,7 @@ private:
     std::unique_ptr<TMailActions> mailActions_;
     std::unique_ptr<TRecordingControl> recordingControl_;
     std::unique_ptr<TfmInitQVR> initQvr_;
+    std::unique_ptr<TfmAudio> audio_;
     std::unique_ptr<TfmCallerID> callerId_;
     std::unique_ptr<TfmSelectFolder> selectFolder_;
 };

@@ -337,6 +337,7 @@ void TRecordingControl::acStopExecute()
         stopping_ = false;  // before a message that waits for the user
         if (!reopened) ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
     }
+    if (window_.Hooks.StopPlayback) window_.Hooks.StopPlayback();
     if (!VoiceFeatures) SetRecordingControls(false);
 }
 

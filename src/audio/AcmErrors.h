@@ -33,6 +33,18 @@ public:
     using EACMError::EACMError;
 };
 
+// Calls on the wave output in the wrong state.
+class EACMAudioIOError : public EACMError {
+public:
+    using EACMError::EACMError;
+};
+
+// An output device that refuses what it was asked (its volume).
+class EACMDeviceOutError : public EACMError {
+public:
+    using EACMError::EACMError;
+};
+
 class EACMAudioStreamError : public EACMError {
 public:
     using EACMError::EACMError;

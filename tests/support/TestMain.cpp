@@ -18,6 +18,9 @@ int main(int argc, char** argv)
     std::unique_ptr<QApplication> app;
     if (!listing) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Tests play on the virtual sound card (programs they start too),
+        // unless a test puts another sound system in place.
+        if (qEnvironmentVariableIsEmpty("QVR_AUDIO_OUTPUT")) qputenv("QVR_AUDIO_OUTPUT", "virtual");
         app = std::make_unique<QApplication>(argc, argv);
         app->setQuitOnLastWindowClosed(false);
     }

@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QSessionManager>
 #include <QSlider>
 #include <QSplitter>
@@ -332,13 +331,6 @@ void TfmQvr::SetControlEnabled(QObject* control, bool enabled)
     else if (auto* widget = qobject_cast<QWidget*>(control)) widget->setEnabled(enabled);
 }
 
-void TfmQvr::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    // The display's bitmap follows the panel until the program closes.
-    if (!Closing && pBox) pBox->FollowPanelWidth(Panel3->width());
-}
-
 void TfmQvr::SetStatusText(int panel, const QString& text)
 {
     if (panel < 0 || panel >= 3) return;
@@ -486,6 +478,11 @@ void TfmQvr::OnIdle()
 
 bool TfmQvr::eventFilter(QObject* watched, QEvent* event)
 {
+    // The display's bitmap follows the panel until the program closes. The
+    // panel's own resize, not the window's: at the first show the window is
+    // resized before its layout has sized the panel.
+    if (watched == Panel3 && event->type() == QEvent::Resize && !Closing && pBox)
+        pBox->FollowPanelWidth(Panel3->width());
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         auto* key = static_cast<QKeyEvent*>(event);

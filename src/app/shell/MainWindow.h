@@ -31,6 +31,7 @@ struct TShellHooks {
     std::function<bool()> PlayerPlaying;       // the built-in player is playing
     std::function<bool()> Receiving;           // the modem engine is receiving a call
     std::function<void()> StopAction;          // acStopExecute
+    std::function<void()> StopPlayback;        // Stop's playback half: stops a playing, paused or wound player
     std::function<bool()> TakeRecordRequest;   // idle: the engine asked to record (and the request is cleared)
     std::function<void()> RecordAction;        // acRecordExecute
     std::function<void()> SaveTree;            // Tree.ini
@@ -114,7 +115,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
