@@ -8,21 +8,20 @@
 #include "app/RecordingControl.h"
 #include "app/SetupModemCommand.h"
 #include "app/StartupInit.h"
+#include "app/settings/SettingsCommand.h"
+#include "app/settings/SettingsDialog.h"
 #include "app/shell/MainWindow.h"
-#include "audio/display/LevelDisplay.h"
 #include "engine/ModemEngine.h"
 #include "library/RecordingsLibrary.h"
 #include "library/list/MoveToForm.h"
 #include "library/list/SelectFolderForm.h"
 #include "log/Monitor.h"
-#include "platform/ColorNumber.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceIdentity.h"
 #include "platform/Prompts.h"
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 
-#include <QFrame>
 #include <QTimer>
 
 namespace qvr {
@@ -35,12 +34,7 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     libraryWiring_ = std::make_unique<TLibraryWiring>(*mainWindow_, *library_);
     settings_ = std::make_unique<TfmSettings>();
     fmSettings = settings_.get();
-    // The level display in the settings' background colour.
-    mainWindow_->pBox->ClearDisplay();
-    QPalette panel = mainWindow_->Panel3->palette();
-    panel.setColor(QPalette::Window, ColorFromNumber(fmSettings->Shape3));
-    mainWindow_->Panel3->setPalette(panel);
-    mainWindow_->Panel3->setAutoFillBackground(true);
+    PaintLevelPanel(*mainWindow_);
     monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")));
     fmMonitor = monitor_.get();
     moveToForm_ = std::make_unique<TMoveToForm>(mainWindow_.get());
@@ -55,6 +49,8 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
                                             [this](const TIniFile& ini) { library_->ApplySettings(ini); },
                                             &modemSetup_->Wizard());
     fmInitQVR = initQvr_.get();
+    settingsDialog_ = std::make_unique<TSettingsDialog>(*settings_, *modem_, &modemSetup_->Wizard(), mainWindow_.get());
+    settingsCommand_ = std::make_unique<TSettingsCommand>(*mainWindow_, *modem_, *settingsDialog_, *initQvr_);
 }
 
 void TProgram::Start()
@@ -75,6 +71,8 @@ TProgram::~TProgram()
     selectFolder_.reset();
     fmCallerID = nullptr;
     callerId_.reset();
+    settingsCommand_.reset();
+    settingsDialog_.reset();
     fmInitQVR = nullptr;
     initQvr_.reset();
     recordingControl_.reset();

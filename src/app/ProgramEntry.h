@@ -14,6 +14,8 @@ class TModemActions;
 class TModemSetup;
 class TRecordingControl;
 class TfmInitQVR;
+class TSettingsCommand;
+class TSettingsDialog;
 class TfmQvr;
 class TfmSelectFolder;
 class TfmSettings;
@@ -48,6 +50,8 @@ private:
     std::unique_ptr<TModemActions> modemActions_;
     std::unique_ptr<TRecordingControl> recordingControl_;
     std::unique_ptr<TfmInitQVR> initQvr_;
+    std::unique_ptr<TSettingsDialog> settingsDialog_;
+    std::unique_ptr<TSettingsCommand> settingsCommand_;
     std::unique_ptr<TfmCallerID> callerId_;
     std::unique_ptr<TfmSelectFolder> selectFolder_;
 };

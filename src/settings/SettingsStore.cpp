@@ -49,6 +49,15 @@ QString StorageDir()
     return fmSettings ? fmSettings->edWavdir : QString();
 }
 
+QString StorageFolderFrom(const QString& stored)
+{
+    // Every user appends a file name to it: an empty folder would put the
+    // recordings at the root, and a missing separator would glue names on.
+    QString dir = stored.isEmpty() ? AppDir + QStringLiteral("/wav/") : stored;
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    return dir;
+}
+
 TfmSettings::TfmSettings(QObject* parent) : QObject(parent)
 {
     RecordConvert.SetFormatIn(DefaultBlock());
@@ -137,22 +146,15 @@ void TfmSettings::LoadFont()
 
 void TfmSettings::LoadModemLists()
 {
-    if (IniFile->ValueExists(kModem, QStringLiteral("baudrate")))
-        cbBaudrate.SetItemIndex(IniFile->ReadInteger(kModem, QStringLiteral("baudrate"), 1));
-    if (IniFile->ValueExists(kModem, QStringLiteral("FlowControl")))
-        cbFlowCntr.SetItemIndex(IniFile->ReadInteger(kModem, QStringLiteral("FlowControl"), 0));
+    // Never seeded (discovery erases them), but a missing key still means
+    // the design choice: Cancel must not leave an unconfirmed speed in use.
+    cbBaudrate.SetItemIndex(IniFile->ReadInteger(kModem, QStringLiteral("baudrate"), 1));
+    cbFlowCntr.SetItemIndex(IniFile->ReadInteger(kModem, QStringLiteral("FlowControl"), 0));
 }
 
 void TfmSettings::LoadStorage()
 {
-    const QString key = QStringLiteral("wavDir");
-    const QString standard = AppDir + QStringLiteral("/wav/");
-    QString dir = SeedString(kParams, key, standard);
-    // Every user appends a file name to it: an empty folder would put the
-    // recordings at the root, and a missing separator would glue names on.
-    if (dir.isEmpty()) dir = standard;
-    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-    edWavdir = dir;
+    edWavdir = StorageFolderFrom(SeedString(kParams, QStringLiteral("wavDir"), AppDir + QStringLiteral("/wav/")));
 }
 
 void TfmSettings::LoadFileCompression()
