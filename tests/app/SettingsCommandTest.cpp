@@ -139,6 +139,39 @@ TEST_F(SettingsCommand, CancelKeepsTheFileAndRestoresTheLine)
     EXPECT_TRUE(fmModem->WatchRings) << "automatic recording is armed again";
 }
 
+TEST_F(SettingsCommand, ACallRingingWhenTheSettingsOpenIsNotRecordedMeanwhile)
+{
+    WriteProfile(PlaybackPcmBlock());
+    TIniFile(File("qvr.ini")).WriteInteger("General", "RingTimeOut", 1500);
+    StartSim("wait 2s\ncall rings=2 cadence=8s number=0123456789 voice=wav:clip.wav,silence\nwait 600s\n");
+    StartProgram();
+    ASSERT_TRUE(IdleUntil([&] { return Log().contains("ring"); }, 15000));
+    RunSettings([&](TSettingsDialog& d) {
+        // The user looks at the pages for longer than the ring time-out.
+        Idle(2500);
+        EXPECT_FALSE(Log().contains("-- Recording started"));
+        EXPECT_FALSE(fmModem->Receiving);
+        EXPECT_FALSE(fmModem->PortOpen);
+        d.BtnOk->click();
+    });
+    EXPECT_TRUE(fmModem->PortOpen);
+}
+
+TEST_F(SettingsCommand, TheRingGapIsNotMeasuredAcrossTheSettings)
+{
+    // The first call ever: its first two rings would teach the ring time-out.
+    WriteProfile(PlaybackPcmBlock());
+    StartSim("wait 2s\ncall rings=2 cadence=8s number=0123456789\nwait 600s\n");
+    StartProgram();
+    ASSERT_TRUE(IdleUntil([&] { return Log().contains("ring"); }, 15000));
+    ASSERT_TRUE(fmModem->timer1.isActive());
+    RunSettings([&](TSettingsDialog& d) {
+        EXPECT_FALSE(fmModem->timer1.isActive());
+        EXPECT_FALSE(fmModem->tmRingSpan.isActive());
+        d.BtnCancel->click();
+    });
+}
+
 TEST_F(SettingsCommand, FindModemsSetsTheModemUpAgainAndLeavesOnlyOk)
 {
     WriteProfile(PlaybackPcmBlock());

@@ -42,6 +42,9 @@ void TSettingsCommand::Settings1Click()
     Log(QStringLiteral("-- Options -> Settings clicked"));
     if (!modem_.ClosePort()) return;
     if (fmSettings->cbAutoMode) modem_.DisableAutoRecord();
+    // A call ringing now would otherwise still ask to be recorded while the
+    // dialog shows.
+    modem_.DropRinging();
     const auto showAndApply = [this] {
         dialog_.Execute();
         init_.ApplySettings();
