@@ -5,7 +5,7 @@
 #include "RecorderFixture.h"
 
 #include "app/settings/SettingsDialog.h"
-#include "audio/acm/FormatChooser.h"
+#include "FormatChoice.h"
 #include "library/list/SelectFolderForm.h"
 #include "setup/SpecModemForm.h"
 
@@ -75,17 +75,7 @@ TEST_F(SettingsCommand, TheNextCallIsRecordedInTheNewFormatCodingAndFolder)
     ASSERT_TRUE(fmModem->PortOpen);
     const QString calls = File("calls");
     ASSERT_TRUE(QDir().mkpath(calls));
-    prompts.DialogHandlers["FormatChooser"] = [](QDialog& d) {
-        auto& chooser = static_cast<TFormatChooser&>(d);
-        auto* tags = d.findChild<QComboBox*>("cbFormatTag");
-        tags->setCurrentIndex(tags->findText("G.711 mu-law"));
-        auto* formats = d.findChild<QComboBox*>("cbFormat");
-        for (int i = 0; i < formats->count(); ++i) {
-            formats->setCurrentIndex(i);
-            if (chooser.Selected().SamplesPerSec == 8000 && chooser.Selected().Channels == 1) break;
-        }
-        return int(QDialog::Accepted);
-    };
+    prompts.DialogHandlers["FormatChooser"] = ChooseMuLaw8000Mono;
     prompts.DialogHandlers["fmSelectFolder"] = [&](QDialog& d) {
         static_cast<TfmSelectFolder&>(d).SelectPath(calls);
         return int(QDialog::Accepted);

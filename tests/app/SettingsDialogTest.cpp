@@ -5,7 +5,7 @@
 #include "app/settings/SettingsDialog.h"
 #include "app/settings/SettingsRules.h"
 #include "app/settings/StorageFolder.h"
-#include "audio/acm/FormatChooser.h"
+#include "FormatChoice.h"
 #include "engine/ModemEngine.h"
 #include "library/list/SelectFolderForm.h"
 #include "log/Monitor.h"
@@ -187,35 +187,40 @@ TEST_F(SettingsDialogTest, ShowsTheFileAndTheLiveSettings)
 
 TEST_F(SettingsDialogTest, OkWritesEveryKeyAndCancelRestoresTheFile)
 {
-    dialog->FormShow();
-    Page(dialog->tsParameters);
-    dialog->SpkVolTr->setValue(10);
-    dialog->RecGainTr->setValue(200);
-    dialog->cbVsm->setCurrentIndex(0);
-    dialog->cbBaudrate->setCurrentIndex(3);
-    dialog->cbFlowCntr->setCurrentIndex(2);
-    dialog->seTimeOut->setValue(5);
-    dialog->cbExtPlayer->click();
-    dialog->cbPlay->setChecked(true);
-    dialog->cbRecord->setChecked(false);
-    dialog->cbxPoints->setCurrentIndex(9);
-    prompts.ColorAnswers = {QColor(0, 0, 128), QColor(255, 255, 0)};
-    dialog->BtnBackColor->click();
-    dialog->BtnTraceColor->click();
-    EXPECT_EQ(dialog->Shape4->palette().color(QPalette::Window), QColor(255, 255, 0));
-    dialog->cbAutoMode->click();
-    dialog->seDiscTime->setValue(30);
-    dialog->cbRejectCall->setChecked(true);
-    dialog->seRejectRings->setValue(20);
-    dialog->cbCallerID->setChecked(false);
     QFont font(QStringLiteral("DejaVu Serif"));
     font.setPointSize(11);
-    prompts.FontAnswers = {font};
-    prompts.ColorAnswers = {QColor(0, 0, 255)};
-    dialog->FontsBtn->click();
-    EXPECT_TRUE(dialog->FontChanged);
-    EXPECT_EQ(dialog->lbFonts->text(), "DejaVu Serif");
+    // Every control changed, as a user would.
+    const auto change = [&] {
+        dialog->FormShow();
+        EXPECT_FALSE(dialog->FontChanged);
+        Page(dialog->tsParameters);
+        dialog->SpkVolTr->setValue(10);
+        dialog->RecGainTr->setValue(200);
+        dialog->cbVsm->setCurrentIndex(0);
+        dialog->cbBaudrate->setCurrentIndex(3);
+        dialog->cbFlowCntr->setCurrentIndex(2);
+        dialog->seTimeOut->setValue(5);
+        dialog->cbExtPlayer->click();
+        dialog->cbPlay->setChecked(true);
+        dialog->cbRecord->setChecked(false);
+        dialog->cbxPoints->setCurrentIndex(9);
+        prompts.ColorAnswers = {QColor(0, 0, 128), QColor(255, 255, 0)};
+        dialog->BtnBackColor->click();
+        dialog->BtnTraceColor->click();
+        EXPECT_EQ(dialog->Shape4->palette().color(QPalette::Window), QColor(255, 255, 0));
+        dialog->cbAutoMode->click();
+        dialog->seDiscTime->setValue(30);
+        dialog->cbRejectCall->setChecked(true);
+        dialog->seRejectRings->setValue(20);
+        dialog->cbCallerID->setChecked(false);
+        prompts.FontAnswers = {font};
+        prompts.ColorAnswers = {QColor(0, 0, 255)};
+        dialog->FontsBtn->click();
+        EXPECT_TRUE(dialog->FontChanged);
+        EXPECT_EQ(dialog->lbFonts->text(), "DejaVu Serif");
+    };
 
+    change();
     const QByteArray before = File();
     dialog->BtnCancel->click();
     EXPECT_FALSE(accepted);
@@ -227,31 +232,7 @@ TEST_F(SettingsDialogTest, OkWritesEveryKeyAndCancelRestoresTheFile)
     EXPECT_EQ(fmSettings->Font.family(), "DejaVu Sans");
     EXPECT_EQ(fmSettings->FontColor, 0);
 
-    // The same changes again, confirmed.
-    dialog->FormShow();
-    EXPECT_FALSE(dialog->FontChanged);
-    Page(dialog->tsParameters);
-    dialog->SpkVolTr->setValue(10);
-    dialog->RecGainTr->setValue(200);
-    dialog->cbVsm->setCurrentIndex(0);
-    dialog->cbBaudrate->setCurrentIndex(3);
-    dialog->cbFlowCntr->setCurrentIndex(2);
-    dialog->seTimeOut->setValue(5);
-    dialog->cbExtPlayer->click();
-    dialog->cbPlay->setChecked(true);
-    dialog->cbRecord->setChecked(false);
-    dialog->cbxPoints->setCurrentIndex(9);
-    prompts.ColorAnswers = {QColor(0, 0, 128), QColor(255, 255, 0)};
-    dialog->BtnBackColor->click();
-    dialog->BtnTraceColor->click();
-    dialog->cbAutoMode->click();
-    dialog->seDiscTime->setValue(30);
-    dialog->cbRejectCall->setChecked(true);
-    dialog->seRejectRings->setValue(20);
-    dialog->cbCallerID->setChecked(false);
-    prompts.FontAnswers = {font};
-    prompts.ColorAnswers = {QColor(0, 0, 255)};
-    dialog->FontsBtn->click();
+    change();
     Ok();
     EXPECT_TRUE(accepted);
     EXPECT_EQ(prompts.Messages(), QStringList{});
@@ -437,17 +418,7 @@ TEST_F(SettingsDialogTest, WithoutAModemProfileTheModemPageSaysSo)
 
 TEST_F(SettingsDialogTest, TheRecordingFormatIsTestedThenWrittenAtOnce)
 {
-    prompts.DialogHandlers["FormatChooser"] = [](QDialog& d) {
-        auto& chooser = static_cast<TFormatChooser&>(d);
-        auto* tags = d.findChild<QComboBox*>("cbFormatTag");
-        tags->setCurrentIndex(tags->findText("G.711 mu-law"));
-        auto* formats = d.findChild<QComboBox*>("cbFormat");
-        for (int i = 0; i < formats->count(); ++i) {
-            formats->setCurrentIndex(i);
-            if (chooser.Selected().SamplesPerSec == 8000 && chooser.Selected().Channels == 1) break;
-        }
-        return int(QDialog::Accepted);
-    };
+    prompts.DialogHandlers["FormatChooser"] = ChooseMuLaw8000Mono;
     dialog->FormShow();
     dialog->BtnChoose->click();
     const TdeWaveFormat& chosen = fmSettings->RecordConvert.FormatOut();

@@ -462,11 +462,12 @@ void TSettingsDialog::FormShow()
     s.lbFormat = s.RecordConvert.FormatOut().Description();
     s.lbFonts = IniFile->ReadString(kFonts, QStringLiteral("FontName"), {});
     s.cbStartup = IniFile->ReadBool(kParams, QStringLiteral("StartUp"), false);
-    const bool callerId =
-        IniFile->ReadString(kModem, QStringLiteral("ForCallerId"), QStringLiteral("none")).toUpper() != QLatin1String("NONE");
+    const QString forCallerId = IniFile->ReadString(kModem, QStringLiteral("ForCallerId"), QStringLiteral("none"));
+    const bool callerId = forCallerId.toUpper() != QLatin1String("NONE");
     cbCallerID->setEnabled(callerId);
     s.cbCallerID = callerId && IniFile->ReadBool(kParams, QStringLiteral("CallerID"), true);
-    s.edWavdir = StorageFolderFrom(IniFile->ReadString(kParams, QStringLiteral("wavDir"), AppDir + QStringLiteral("/wav/")));
+    const QString wavDir = IniFile->ReadString(kParams, QStringLiteral("wavDir"), AppDir + QStringLiteral("/wav/"));
+    s.edWavdir = StorageFolderFrom(wavDir);
     ShowSettings();
     cbExtPlayerClick();
     EnableAutoRecordGroup();
@@ -547,15 +548,17 @@ void TSettingsDialog::BtnOkClick()
         return;
     }
     if (IniFile->SectionExists(kModem)) {
-        if (!ParseGainSetting(IniFile->ReadString(kModem, QStringLiteral("SpeakerVol"), {})).None)
-            IniFile->WriteString(kModem, QStringLiteral("SpeakerVol"),
-                                 QStringLiteral("at+vgt=") + QString::number(s.SpkVolTr.Value()));
-        if (!ParseGainSetting(IniFile->ReadString(kModem, QStringLiteral("RecGain"), {})).None)
-            IniFile->WriteString(kModem, QStringLiteral("RecGain"),
-                                 QStringLiteral("at+vgr=") + QString::number(s.RecGainTr.Value()));
+        // A command the modem refused stays refused, whatever the slider shows.
+        const auto writeGain = [](const QString& key, const QString& command, const TRangeValue& value) {
+            if (!ParseGainSetting(IniFile->ReadString(kModem, key, {})).None)
+                IniFile->WriteString(kModem, key, command + QString::number(value.Value()));
+        };
+        writeGain(QStringLiteral("SpeakerVol"), QStringLiteral("at+vgt="), s.SpkVolTr);
+        writeGain(QStringLiteral("RecGain"), QStringLiteral("at+vgr="), s.RecGainTr);
         const int row = s.cbVsm.ItemIndex();
         if (row >= 0 && row < static_cast<int>(rows_.size())) {
-            IniFile->WriteString(kModem, QStringLiteral("VoiceCompression"), rows_[static_cast<std::size_t>(row)].VsmCommand.Text());
+            const TCompressionRec& coding = rows_[static_cast<std::size_t>(row)];
+            IniFile->WriteString(kModem, QStringLiteral("VoiceCompression"), coding.VsmCommand.Text());
             IniFile->WriteInteger(kParams, QStringLiteral("Compression"), row);
             if (!MatchCodecFormat()) {
                 // It said so; the user picks another coding.
