@@ -11,8 +11,9 @@
 #include "app/RecordingControl.h"
 #include "app/SetupModemCommand.h"
 #include "app/StartupInit.h"
+#include "app/settings/SettingsCommand.h"
+#include "app/settings/SettingsDialog.h"
 #include "app/shell/MainWindow.h"
-#include "audio/display/LevelDisplay.h"
 #include "audio/playback/PlaybackEngine.h"
 #include "engine/ModemEngine.h"
 #include "library/RecordingsLibrary.h"
@@ -20,7 +21,6 @@
 #include "library/list/MoveToForm.h"
 #include "library/list/SelectFolderForm.h"
 #include "log/Monitor.h"
-#include "platform/ColorNumber.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceIdentity.h"
 #include "platform/Prompts.h"
@@ -29,7 +29,6 @@
 #include "settings/SettingsStore.h"
 #include "setup/QueryModemWindow.h"
 
-#include <QFrame>
 #include <QTimer>
 
 #include <cstdio>
@@ -52,12 +51,7 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     }
     settings_ = std::make_unique<TfmSettings>();
     fmSettings = settings_.get();
-    // The level display in the settings' background colour.
-    mainWindow_->pBox->ClearDisplay();
-    QPalette panel = mainWindow_->Panel3->palette();
-    panel.setColor(QPalette::Window, ColorFromNumber(fmSettings->Shape3));
-    mainWindow_->Panel3->setPalette(panel);
-    mainWindow_->Panel3->setAutoFillBackground(true);
+    PaintLevelPanel(*mainWindow_);
     askSupport_ = std::make_unique<TfmAskSupport>(mainWindow_.get());
     fmAskSupport = askSupport_.get();
     monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")));
@@ -79,6 +73,8 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     fmInitQVR = initQvr_.get();
     audio_ = std::make_unique<TfmAudio>();
     fmAudio = audio_.get();
+    settingsDialog_ = std::make_unique<TSettingsDialog>(*settings_, *modem_, &modemSetup_->Wizard(), mainWindow_.get());
+    settingsCommand_ = std::make_unique<TSettingsCommand>(*mainWindow_, *modem_, *settingsDialog_, *initQvr_);
 }
 
 void TProgram::Start()
@@ -101,6 +97,8 @@ TProgram::~TProgram()
     callerId_.reset();
     fmAudio = nullptr;
     audio_.reset();
+    settingsCommand_.reset();
+    settingsDialog_.reset();
     fmInitQVR = nullptr;
     initQvr_.reset();
     recordingControl_.reset();

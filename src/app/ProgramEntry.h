@@ -18,6 +18,8 @@ class TModemSetup;
 class TPlayerControls;
 class TRecordingControl;
 class TfmInitQVR;
+class TSettingsCommand;
+class TSettingsDialog;
 class TfmQvr;
 class TfmSelectFolder;
 class TfmSettings;
@@ -57,6 +59,8 @@ private:
     std::unique_ptr<TRecordingControl> recordingControl_;
     std::unique_ptr<TfmInitQVR> initQvr_;
     std::unique_ptr<TfmAudio> audio_;
+    std::unique_ptr<TSettingsDialog> settingsDialog_;
+    std::unique_ptr<TSettingsCommand> settingsCommand_;
     std::unique_ptr<TfmCallerID> callerId_;
     std::unique_ptr<TfmSelectFolder> selectFolder_;
 };

@@ -317,6 +317,16 @@ void TfmModem::DisableAutoRecord()
     EngineLog(QStringLiteral("Disabling autoRecord mode"));
 }
 
+void TfmModem::DropRinging()
+{
+    tmRingSpan.stop();
+    timer1.stop();
+    StartRequest = false;
+    Rejected = false;
+    RingCount = 0;
+    HideCallerId();
+}
+
 void TfmModem::HandleRing()
 {
     ++RingCount;

@@ -63,6 +63,9 @@ public:
     // Line events.
     void EnableAutoRecord();
     void DisableAutoRecord();
+    // Forgets a call that was ringing when the port closed under it: no
+    // recording request, no caller ID shown, no ring gap measured on.
+    void DropRinging();
     void HandleRing();
 
     // Handlers.

@@ -42,23 +42,23 @@ QString SeedString(const QString& section, const QString& key, const QString& de
     return def;
 }
 
-// Every user appends a file name to it: an empty folder would put the
-// recordings at the root, and a missing separator would glue names on.
-QString UsableStorageDir(QString dir)
-{
-    if (dir.isEmpty()) dir = AppDir + QStringLiteral("/wav/");
-    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-    return dir;
-}
-
 }  // namespace
 
 QString StorageDir()
 {
     if (fmSettings) return fmSettings->edWavdir;
     // Before the settings exist (the catalogue opens first): as they will load it.
-    if (IniFile) return UsableStorageDir(IniFile->ReadString(kParams, QStringLiteral("wavDir"), QString()));
+    if (IniFile) return StorageFolderFrom(IniFile->ReadString(kParams, QStringLiteral("wavDir"), QString()));
     return QString();
+}
+
+QString StorageFolderFrom(const QString& stored)
+{
+    // Every user appends a file name to it: an empty folder would put the
+    // recordings at the root, and a missing separator would glue names on.
+    QString dir = stored.isEmpty() ? AppDir + QStringLiteral("/wav/") : stored;
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    return dir;
 }
 
 TfmSettings::TfmSettings(QObject* parent) : QObject(parent)
@@ -152,17 +152,15 @@ void TfmSettings::LoadFont()
 
 void TfmSettings::LoadModemLists()
 {
-    if (IniFile->ValueExists(kModem, QStringLiteral("baudrate")))
-        cbBaudrate.SetItemIndex(IniFile->ReadInteger(kModem, QStringLiteral("baudrate"), 1));
-    if (IniFile->ValueExists(kModem, QStringLiteral("FlowControl")))
-        cbFlowCntr.SetItemIndex(IniFile->ReadInteger(kModem, QStringLiteral("FlowControl"), 0));
+    // Never seeded (discovery erases them), but a missing key still means
+    // the design choice: Cancel must not leave an unconfirmed speed in use.
+    cbBaudrate.SetItemIndex(IniFile->ReadInteger(kModem, QStringLiteral("baudrate"), 1));
+    cbFlowCntr.SetItemIndex(IniFile->ReadInteger(kModem, QStringLiteral("FlowControl"), 0));
 }
 
 void TfmSettings::LoadStorage()
 {
-    const QString key = QStringLiteral("wavDir");
-    const QString standard = AppDir + QStringLiteral("/wav/");
-    edWavdir = UsableStorageDir(SeedString(kParams, key, standard));
+    edWavdir = StorageFolderFrom(SeedString(kParams, QStringLiteral("wavDir"), AppDir + QStringLiteral("/wav/")));
 }
 
 void TfmSettings::LoadFileCompression()

@@ -87,4 +87,8 @@ extern TfmSettings* fmSettings;
 // The storage folder of the recordings, ending in "/".
 QString StorageDir();
 
+// The storage folder as qvr.ini or a chooser gives it, made fit for file
+// names to be appended: AppDir's "wav" folder when empty, ending in "/".
+QString StorageFolderFrom(const QString& stored);
+
 }  // namespace qvr

@@ -4,14 +4,17 @@
 
 #include "app/AskSupport.h"
 #include "app/CallerIdWindow.h"
+#include "app/settings/SettingsDialog.h"
 #include "app/shell/AboutBox.h"
 #include "audio/acm/FormatChooser.h"
+#include "engine/ModemEngine.h"
 #include "library/LibraryFixture.h"
 #include "library/list/FindDialog.h"
 #include "library/list/MoveToForm.h"
 #include "library/list/SelectFolderForm.h"
 #include "library/list/RecordingsModel.h"
 #include "log/Monitor.h"
+#include "profile/ProgramState.h"
 #include "support/WindowFit.h"
 
 #include <QFontMetrics>
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -104,6 +108,27 @@ TEST_F(WindowFit, TheDialogs)
     TfmAskSupport askSupport;
     askSupport.Memo1->setPlainText(QStringLiteral("The modem hangs up after two rings."));
     Check(&askSupport, QStringLiteral("report-a-problem"));
+}
+
+TEST_F(WindowFit, EveryPageOfTheSettings)
+{
+    // A modem with a long name and its longest coding line.
+    IniFile->WriteString("Modem", "Model", "U.S. Robotics 56K Voice Faxmodem");
+    IniFile->WriteInteger("Modem", "port", 16);
+    TCompressionRec coding;
+    coding.Name = QStringLiteral("UNSIGNED PCM");
+    coding.bps = QStringLiteral("16");
+    coding.vsr = QStringLiteral("11025");
+    ASSERT_TRUE(WriteCompressionRecords(home_.File("Compressions.d"), {coding}));
+    VoiceFeatures = true;
+    TfmModem modem;
+    TSettingsDialog dialog(*settings_, modem, nullptr);
+    dialog.FormShow();
+    for (int page = 0; page < dialog.PageControl1->count(); ++page) {
+        dialog.PageControl1->setCurrentIndex(page);
+        Check(&dialog, QStringLiteral("settings-%1").arg(page + 1));
+    }
+    dialog.hide();
 }
 
 }  // namespace
