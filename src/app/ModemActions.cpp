@@ -93,7 +93,7 @@ void TModemActions::acModemOnExecute()
         ModemIsOn();
         return;
     }
-    Prompts().ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
+    Prompts().ShowError(modem_.OpenErrorMessage(ModemParams.Port));
     DisableRecord();
 }
 

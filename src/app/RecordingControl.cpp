@@ -286,7 +286,7 @@ void TRecordingControl::RecoverModem()
         else modem_.DisableAutoRecord();
         return;
     }
-    ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
+    ShowError(modem_.OpenErrorMessage(ModemParams.Port));
     SetRecordingControls(false);
 }
 
@@ -335,7 +335,7 @@ void TRecordingControl::acStopExecute()
         window_.TrackBar1->setEnabled(false);
         SetRecordingControls(reopened);
         stopping_ = false;  // before a message that waits for the user
-        if (!reopened) ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
+        if (!reopened) ShowError(modem_.OpenErrorMessage(ModemParams.Port));
     }
     if (window_.Hooks.StopPlayback) window_.Hooks.StopPlayback();
     if (!VoiceFeatures) SetRecordingControls(false);

@@ -164,7 +164,7 @@ int RunSetupModem(int argc, char** argv, const TStartOptions& options)
         }
         if (discovery.FoundCount <= 0) {
             IniFile->WriteBool(QStringLiteral("Params"), QStringLiteral("Voicefeatures"), false);
-            prompts.ShowMessage(QStringLiteral("        No modem detected        "));
+            prompts.ShowMessage(discovery.NoModemMessage());
         } else if (index == 0) {
             prompts.ShowMessage(QStringLiteral("No modem found on COM%1").arg(asked));
         } else {

@@ -3,6 +3,7 @@
 #include "engine/ModemEngine.h"
 #include "engine/serial/TickWait.h"
 #include "library/catalogue/Catalogue.h"
+#include "log/Monitor.h"
 #include "app/shell/MainWindow.h"
 #include "profile/ProgramState.h"
 #include "platform/Prompts.h"
@@ -61,7 +62,9 @@ void TfmInitQVR::EnsureModemProfile()
         }
     }
     IniFile->WriteBool(kParams, QStringLiteral("Voicefeatures"), false);
-    Prompts().ShowMessage(QStringLiteral("        No modem detected        "));
+    const QString message = wizard_ ? wizard_->NoModemMessage() : QStringLiteral("        No modem detected        ");
+    Log(QStringLiteral("No modem detected. ") + message.section(QLatin1Char('\n'), 1));
+    Prompts().ShowMessage(message);
 }
 
 void TfmInitQVR::ApplySettings()
@@ -69,7 +72,7 @@ void TfmInitQVR::ApplySettings()
     LoadModemParams();
     VoiceFeatures = IniFile->ReadBool(kParams, QStringLiteral("Voicefeatures"), true);
     fmSettings->cbExtPlayer = IniFile->ReadBool(kParams, QStringLiteral("ExtPlayer"), false);
-    fmSettings->edExtPlayer = IniFile->ReadString(kParams, QStringLiteral("Player"), QStringLiteral("wmPlayer.exe"));
+    fmSettings->edExtPlayer = IniFile->ReadString(kParams, QStringLiteral("Player"), QString());
     window_.TrackBar2->setValue(IniFile->ReadInteger(QStringLiteral("params"), QStringLiteral("Volume"), 8));
     if (applyToLibrary_) applyToLibrary_(*IniFile);
     const QList<int> sizes = window_.Splitter1->sizes();
@@ -95,7 +98,7 @@ void TfmInitQVR::ApplySettings()
     if (Catalogue) Catalogue->RunDataChange();
     if (modemSection) {
         if (!modem_.OpenPort(ModemParams.Port, true)) {
-            Prompts().ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
+            Prompts().ShowError(modem_.OpenErrorMessage(ModemParams.Port));
             for (QObject* c : record) TfmQvr::SetControlEnabled(c, false);
         }
         if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();

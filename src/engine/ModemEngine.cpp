@@ -3,6 +3,7 @@
 #include "audio/AcmErrors.h"
 #include "audio/RiffAudioWriter.h"
 #include "engine/ModemText.h"
+#include "engine/serial/PortFaults.h"
 #include "engine/serial/SerialComPort.h"
 #include "engine/serial/SerialErrors.h"
 #include "log/Monitor.h"
@@ -73,11 +74,15 @@ TfmModem::~TfmModem()
 bool TfmModem::OpenPort(int comNumber, bool runInit)
 {
     if (PortOpen) return true;
+    OpenFailure.clear();
     bool isNumber = false;
     const int baud = fmSettings->cbBaudrate.Text().toInt(&isNumber);
     // A speed list left without a selection (a stray index in qvr.ini) has no
     // speed to open with.
-    if (!isNumber) return false;
+    if (!isNumber) {
+        OpenFailure = QStringLiteral("no speed is chosen: choose one in the settings (Modem page)");
+        return false;
+    }
     ComPort1.SetBaud(baud);
     const QString flow = fmSettings->cbFlowCntr.Text();
     if (flow == QLatin1String("Hardware")) {
@@ -95,13 +100,24 @@ bool TfmModem::OpenPort(int comNumber, bool runInit)
     try {
         ComPort1.SetOpen(true);
     } catch (const ESerialPortError& e) {
-        EngineLog(QStringLiteral("Com port %1 not opened: %2").arg(comNumber).arg(QString::fromStdString(e.what())));
+        OpenFailure = PortOpenFailureText(QString::fromStdString(e.what()), e.Fault());
+        EngineLog(QStringLiteral("Com port %1 not opened: %2").arg(comNumber).arg(OpenFailure));
         return false;
     }
     WaitUntil([this] { return PortOpen || !ComPort1.IsOpen(); });
-    if (!PortOpen) return false;
+    if (!PortOpen) {
+        OpenFailure = QStringLiteral("COM%1 closed again as it opened").arg(comNumber);
+        return false;
+    }
     if (runInit) InitModem();
     return true;
+}
+
+QString TfmModem::OpenErrorMessage(int comNumber) const
+{
+    QString text = QStringLiteral("Error during opening com port %1").arg(comNumber);
+    if (!OpenFailure.isEmpty()) text += QLatin1Char('\n') + OpenFailure;
+    return text;
 }
 
 bool TfmModem::ClosePort()

@@ -41,6 +41,9 @@ public:
     // Command channel.
     bool OpenPort(int comNumber, bool runInit);
     bool ClosePort();
+    // "Error during opening com port N", with the cause and what to do on a
+    // second line when the last OpenPort failed.
+    QString OpenErrorMessage(int comNumber) const;
     int SendCommand(const QString& command, const QString& caption, const QString& expected);
     int QueryModem(const QString& command, QString& reply);
     bool SendCommandNoWait(const QString& command, const QString& caption);
@@ -87,6 +90,7 @@ public:
 
     // Command channel state.
     bool PortOpen = false;
+    QString OpenFailure;  // why the last OpenPort failed, with what to do; empty when it did not
     bool ReplyArrived = false;
     bool ReplyPending = false;  // a command waits for its reply word: only then is one looked for
     QString ReplyWord;  // "ok", "error", "connect" or "time out"

@@ -40,7 +40,7 @@ public:
     TRangeValue RecGainTr{0, 255, 128};  // "   Recording level   "
     // Page "Media player".
     bool cbExtPlayer = false;
-    QString edExtPlayer = QStringLiteral("wmplayer.exe");
+    QString edExtPlayer;  // empty: the desktop's default application for WAV files
     // Page "Monitor".
     bool cbPlay = true;    // "Enable during play"
     bool cbRecord = true;  // "Enable during record"

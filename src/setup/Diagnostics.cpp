@@ -41,7 +41,7 @@ bool TDiagnostics::RunDiagnostics()
         return false;
     }
     if (!modem_.PortOpen && !modem_.OpenPort(ModemParams.Port, true)) {
-        Prompts().ShowError(QStringLiteral("Error during opening com port %1").arg(ModemParams.Port));
+        Prompts().ShowError(modem_.OpenErrorMessage(ModemParams.Port));
         return false;
     }
 

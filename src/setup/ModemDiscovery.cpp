@@ -1,6 +1,7 @@
 #include "setup/ModemDiscovery.h"
 
 #include "engine/ModemEngine.h"
+#include "engine/serial/PortMap.h"
 #include "engine/serial/SerialComPort.h"
 #include "engine/serial/SerialErrors.h"
 #include "engine/serial/TickWait.h"
@@ -93,6 +94,20 @@ void TModemDiscovery::ScanPorts()
     Log(QStringLiteral("----- finding modems finished -----"));
     if (Progress) Progress->End();
     FoundCount = found;
+}
+
+QString TModemDiscovery::NoModemMessage() const
+{
+    QStringList ports;
+    for (int n = 1; n <= ScannedPorts; ++n) {
+        const QString device = ComPortDevice(n);
+        ports << (device.isEmpty() ? QStringLiteral("COM%1").arg(n) : QStringLiteral("COM%1 (%2)").arg(n).arg(device));
+    }
+    return QStringLiteral("        No modem detected        \n"
+                          "Looked at %1 installed modem(s) and at %2: none answered. Plug the modem in, or name its "
+                          "device in the [Ports] section of qvr.ini, then choose Find modems in the settings.")
+        .arg(ModemList.size())
+        .arg(ports.join(QStringLiteral(", ")));
 }
 
 QString TModemDiscovery::Query(const QStringList& commands, const QString& unknown)

@@ -69,6 +69,10 @@ public:
 
     TComPort& ProbePort() { return *probePort_; }
 
+    // "No modem detected", and on a second line where discovery looked and
+    // what the user can do about it.
+    QString NoModemMessage() const;
+
 private:
     void ScanPorts();
     void Identify(TModemParams& entry);

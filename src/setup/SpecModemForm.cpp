@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qvr {
@@ -47,6 +48,13 @@ TSpecModemForm::TSpecModemForm(TModemDiscovery& discovery, TModemWizard& wizard,
     layout->addWidget(panel);
     layout->addWidget(btnOk, 0, Qt::AlignHCenter);
     setMinimumSize(306, 190);
+    // The list is as wide as its longest modem name.
+    connect(lboxModems->model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        const int scroll = lboxModems->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lboxModems);
+        lboxModems->setMinimumWidth(lboxModems->sizeHintForColumn(0) + 2 * lboxModems->frameWidth() + scroll);
+        setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+        if (isVisible()) resize(size().expandedTo(minimumSize()));
+    });
 }
 
 TSpecModemForm::~TSpecModemForm()
@@ -67,11 +75,16 @@ int TSpecModemForm::FoundCount() const
     return discovery_.FoundCount;
 }
 
+QString TSpecModemForm::NoModemMessage() const
+{
+    return discovery_.NoModemMessage();
+}
+
 bool TSpecModemForm::FormShow()
 {
     if (discovery_.FoundCount <= 0) {
         IniFile->WriteBool(QStringLiteral("Params"), QStringLiteral("Voicefeatures"), false);
-        Prompts().ShowMessage(QStringLiteral("        No modem detected        "));
+        Prompts().ShowMessage(NoModemMessage());
         return false;
     }
     lboxModems->setCurrentRow(0);

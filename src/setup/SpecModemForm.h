@@ -24,6 +24,8 @@ public:
     // Discovery into the list (the OK button and the list enabled again).
     void FindModems();
     int FoundCount() const;
+    // The message of a search that found nothing, with where it looked.
+    QString NoModemMessage() const;
     // FormShow, then modal: with no modem found it says so and closes at once.
     int Execute();
     // Sets up the selected modem; the window closes unless the port could

@@ -167,7 +167,7 @@ TEST_F(MailActionsTest, DiagnosticsIsLoggedAndRunsReportAProblemShowsTheDialog)
     Actions().Diagnostics->trigger();
     EXPECT_EQ(monitor_.Lines().mid(1), (QStringList{"-- Options -> Diagnostics clicked", "Diagnostics",
                                                     "Com port 7 not opened: COM7 does not exist"}));
-    EXPECT_EQ(prompts_.Messages(), QStringList{"Error during opening com port 7"});
+    EXPECT_EQ(prompts_.Messages(), QStringList{"Error during opening com port 7\nCOM7 does not exist"});
     Actions().ReportProblem1->trigger();
     EXPECT_EQ(prompts_.Shown.back(), "dialog: fmAskSupport");
 }

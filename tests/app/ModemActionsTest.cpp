@@ -61,7 +61,7 @@ TEST_F(ModemSwitch, APortThatWillNotOpenDisablesRecord)
     port->SetOpenResult(TMemoryComPort::TOpenResult::BadId);
     ModemParams.Port = 3;
     window_->Actions.On1->trigger();
-    EXPECT_EQ(prompts.Messages(), QStringList{"Error during opening com port 3"});
+    EXPECT_EQ(prompts.Messages(), QStringList{"Error during opening com port 3\nCOM3 does not exist"});
     EXPECT_FALSE(window_->Actions.Record1->isEnabled());
     EXPECT_FALSE(window_->Actions.TrayRecord->isEnabled());
 }

@@ -259,7 +259,13 @@ TEST_F(Recording, TheDeviceVanishingEndsTheRecordingAndTheModemComesBackWithIt)
     sim->Vanish();
     ASSERT_TRUE(IdleUntil([&] { return RowCount() == 1 && !Window().RecSb1->isChecked(); }));
     EXPECT_TRUE(QFile::exists(RowFile()));
-    EXPECT_EQ(prompts.Messages(), QStringList{"Error during opening com port 1"});
+    ASSERT_EQ(prompts.Messages().size(), 1);
+    // The program's text, then the device, the cause and what to do.
+    const QStringList lines = prompts.Messages()[0].split('\n');
+    ASSERT_EQ(lines.size(), 2) << prompts.Messages()[0].toStdString();
+    EXPECT_EQ(lines[0], "Error during opening com port 1");
+    EXPECT_TRUE(lines[1].startsWith("COM1 (") && lines[1].contains("does not exist: plug the modem in"))
+        << lines[1].toStdString();
     // The window is back in its "Modem off" state: only Record waits for the port.
     const TMainActions& a = Window().Actions;
     EXPECT_FALSE(a.Record1->isEnabled());

@@ -14,12 +14,21 @@
 #include "library/list/SelectFolderForm.h"
 #include "library/list/RecordingsModel.h"
 #include "log/Monitor.h"
+#include "setup/CapabilityReader.h"
+#include "setup/InstalledModems.h"
+#include "setup/ModemDiscovery.h"
+#include "setup/ModemWizard.h"
+#include "setup/NoModemNotice.h"
+#include "setup/ProgressForm.h"
+#include "setup/QueryModemWindow.h"
+#include "setup/SpecModemForm.h"
 #include "profile/ProgramState.h"
 #include "support/WindowFit.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -108,6 +117,34 @@ TEST_F(WindowFit, TheDialogs)
     TfmAskSupport askSupport;
     askSupport.Memo1->setPlainText(QStringLiteral("The modem hangs up after two rings."));
     Check(&askSupport, QStringLiteral("report-a-problem"));
+}
+
+TEST_F(WindowFit, TheModemSetUpWindows)
+{
+    struct TOneModem final : TInstalledModemList {
+        std::vector<TInstalledModem> Modems() const override { return {}; }
+    } installed;
+    TfmModem modem;
+    TfmQueryModem query;
+    query.Append(QStringLiteral("128,\"8-BIT LINEAR\",8,0,(7200,8000,11025),(0),(0)\n"
+                                  "129,\"IMA ADPCM\",4,0,(7200,8000),(0),(0)"));
+    Check(&query, QStringLiteral("query-modem"));
+    TfmParse parse(modem, query);
+    TModemDiscovery discovery(modem, installed);
+    TModemWizard wizard(modem, parse, discovery);
+    TSpecModemForm form(discovery, wizard);
+    form.lboxModems->addItem(QStringLiteral("U.S. Robotics 56K Voice Faxmodem"));
+    form.lboxModems->setCurrentRow(0);
+    Check(&form, QStringLiteral("modem-initialisation"));
+    form.hide();
+    TProgressForm progress;
+    progress.Begin(QStringLiteral("Finding modems... "));
+    progress.SetPosition(40);
+    Check(&progress, QStringLiteral("progress"));
+    progress.End();
+    TfmNoModem notice;
+    notice.ShowNotice(0);
+    Check(&notice, QStringLiteral("no-modem-notice"));
 }
 
 TEST_F(WindowFit, EveryPageOfTheSettings)

@@ -1,5 +1,6 @@
 // The serial port against the simulated modem on a real pseudo-terminal.
 
+#include "engine/serial/PortFaults.h"
 #include "engine/serial/SerialComPort.h"
 #include "engine/serial/SerialErrors.h"
 #include "engine/serial/TickWait.h"
@@ -227,19 +228,47 @@ TEST_F(SerialComPortTest, AMissingOrHeldDeviceIsABadPort)
         ADD_FAILURE() << "opened a missing device";
     } catch (const EBadId& e) {
         EXPECT_STREQ(e.ClassName(), "EBadId");
-        EXPECT_NE(QString::fromStdString(e.what()).indexOf("COM2"), -1);
+        EXPECT_NE(QString::fromStdString(e.what()).indexOf("COM2 (" + home.File("no-such-device") + ")"), -1)
+            << "the port and its device";
+        EXPECT_EQ(e.Fault(), TPortFault::NoDevice);
     }
     EXPECT_EQ(opened.count(), 0);
     EXPECT_FALSE(missing.IsOpen());
 
+    // The kind of failure decides what the user is told to do.
+    const auto faultOf = [](TSerialComPort& p) {
+        try {
+            p.SetOpen(true);
+        } catch (const EBadId& e) {
+            return e.Fault();
+        }
+        return TPortFault::Other;
+    };
     TSerialComPort unmapped;
     unmapped.SetComNumber(0);
-    EXPECT_THROW(unmapped.SetOpen(true), EBadId);
+    EXPECT_EQ(faultOf(unmapped), TPortFault::NotMapped);
 
     port.SetOpen(true);
     TSerialComPort second;
     second.SetComNumber(1);
-    EXPECT_THROW(second.SetOpen(true), EBadId);  // held by the first
+    EXPECT_EQ(faultOf(second), TPortFault::Busy) << "held by the first";
+}
+
+TEST(PortFaults, EachCauseSaysWhatToDo)
+{
+    struct Case {
+        TPortFault fault;
+        const char* remedy;
+    };
+    for (const Case& c : {Case{TPortFault::NotMapped, "[Ports] section of qvr.ini"},
+                          Case{TPortFault::NoDevice, "ls /dev/serial/by-id"},
+                          Case{TPortFault::NoPermission, "add your user to the 'dialout' group and log in again"},
+                          Case{TPortFault::Busy, "another program holds the port (ModemManager? see README)"}}) {
+        const QString text = PortOpenFailureText("COM3 (/dev/ttyACM2) says why", c.fault);
+        EXPECT_TRUE(text.startsWith("COM3 (/dev/ttyACM2) says why: ")) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.remedy)) << text.toStdString();
+    }
+    EXPECT_EQ(PortOpenFailureText("COM3: something else", TPortFault::Other), "COM3: something else");
 }
 
 TEST_F(SerialComPortTest, TheDeviceVanishingIsOneInOutErrorThenAClose)

@@ -152,7 +152,10 @@ TEST_F(DiagnosticsOnSimulator, APortThatWillNotOpenIsReportedAndTheOldFileKept)
     home.Ini().WriteString("Ports", "COM3", home.File("no-modem-here"));
     home.Write(TDiagnostics::kFileName, "from an earlier run\r\n");
     EXPECT_FALSE(diagnostics->RunDiagnostics());
-    EXPECT_EQ(prompts.Messages(), QStringList{"Error during opening com port 3"});
+    ASSERT_EQ(prompts.Messages().size(), 1);
+    EXPECT_TRUE(prompts.Messages()[0].startsWith("Error during opening com port 3\nCOM3 (" + home.File("no-modem-here") +
+                                                 ") does not exist: plug the modem in"))
+        << prompts.Messages()[0].toStdString();
     EXPECT_EQ(home.Read(TDiagnostics::kFileName), "from an earlier run\r\n");
     EXPECT_TRUE(progress.Events.isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "app/ProgramEntry.h"
 #include "app/shell/MainWindow.h"
 #include "engine/ModemEngine.h"
+#include "engine/serial/PortMap.h"
 #include "library/catalogue/Catalogue.h"
 #include "log/Monitor.h"
 #include "modemsim/ModemSim.h"
@@ -115,7 +116,15 @@ TEST_F(FirstStart, TheWizardSetsTheModemUpAndTheProgramRecordsACall)
 TEST_F(FirstStart, NoModemAnywhereIsSaid)
 {
     StartProgram();
-    EXPECT_EQ(prompts.Messages(), QStringList({"        No modem detected        "}));
+    // The program's text, then where it looked and what to do.
+    ASSERT_EQ(prompts.Messages().size(), 1);
+    const QStringList lines = prompts.Messages()[0].split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "        No modem detected        ");
+    EXPECT_TRUE(lines[1].contains("COM1 (" + ComPortDevice(1) + ")")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("COM8 (" + ComPortDevice(8) + "): none answered")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("[Ports] section of qvr.ini")) << lines[1].toStdString();
+    EXPECT_TRUE(fmMonitor->Lines().contains("No modem detected. " + lines[1])) << "and in the log";
     EXPECT_EQ(TIniFile(home.filePath("qvr.ini")).ReadString("Params", "Voicefeatures", {}), "0");
     EXPECT_FALSE(fmModem->PortOpen);
     EXPECT_FALSE(RecordEnabled());

@@ -115,7 +115,8 @@ TEST_F(SetupModemProcess, NoModemExitsWithTwo)
     MapPorts();
     const TRun r = Run({"--setup-modem"});
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, QStringList({"qvr: No modem detected"}));
+    ASSERT_EQ(r.err.size(), 1);
+    EXPECT_TRUE(r.err[0].startsWith("qvr: No modem detected - Looked at ")) << r.err[0].toStdString();
     EXPECT_TRUE(r.out.isEmpty());
 }
 

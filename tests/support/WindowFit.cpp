@@ -1,10 +1,12 @@
 #include "support/WindowFit.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
@@ -121,6 +123,18 @@ void CheckHeader(const QHeaderView* header, QStringList& clipped)
     }
 }
 
+void CheckList(const QListWidget* list, QStringList& clipped)
+{
+    const QFontMetrics fm(list->font());
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem* item = list->item(i);
+        if (item->isHidden()) continue;
+        const int need = fm.horizontalAdvance(item->text()) + (item->icon().isNull() ? 0 : list->iconSize().width());
+        if (need > list->viewport()->width())
+            clipped << Describe(list, item->text(), {need, fm.height()}, list->viewport()->size());
+    }
+}
+
 void CheckMenuBar(const QMenuBar* bar, QStringList& clipped)
 {
     // A menu that does not fit goes behind the bar's extension button.
@@ -133,6 +147,17 @@ void CheckMenuBar(const QMenuBar* bar, QStringList& clipped)
     }
 }
 
+// A control that reaches past its window's edge is cut by it, whatever its text. Contents
+// of scroll areas are meant to reach past their viewport and are left out.
+void CheckInsideWindow(const QWidget* window, const QWidget* w, QStringList& clipped)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p) || !Shown(p)) return;
+    const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+    if (!window->rect().contains(at))
+        clipped << Describe(w, QStringLiteral("(outside its window, at %1,%2)").arg(at.x()).arg(at.y()), at.size(), window->size());
+}
+
 }  // namespace
 
 QStringList ClippedTexts(QWidget* window)
@@ -141,12 +166,14 @@ QStringList ClippedTexts(QWidget* window)
     const QList<QWidget*> widgets = window->findChildren<QWidget*>();
     for (QWidget* w : widgets) {
         if (!Shown(w)) continue;
+        CheckInsideWindow(window, w, clipped);
         if (auto* label = qobject_cast<QLabel*>(w)) CheckLabel(label, clipped);
         else if (auto* button = qobject_cast<QAbstractButton*>(w)) CheckButton(button, clipped);
         else if (auto* box = qobject_cast<QGroupBox*>(w)) CheckGroupBox(box, clipped);
         else if (auto* bar = qobject_cast<QTabBar*>(w)) CheckTabs(bar, clipped);
         else if (auto* header = qobject_cast<QHeaderView*>(w)) CheckHeader(header, clipped);
         else if (auto* bar = qobject_cast<QMenuBar*>(w)) CheckMenuBar(bar, clipped);
+        else if (auto* list = qobject_cast<QListWidget*>(w)) CheckList(list, clipped);
     }
     return clipped;
 }

@@ -253,6 +253,7 @@ QWidget* TSettingsDialog::BuildMediaPlayer()
     auto* page = new QWidget;
     cbExtPlayer = new QCheckBox(QStringLiteral("External media player"));
     edExtPlayer = new QLineEdit;
+    edExtPlayer->setPlaceholderText(QStringLiteral("the desktop's default application"));
     Button2 = new QPushButton(QStringLiteral("Browse"));
     connect(cbExtPlayer, &QCheckBox::clicked, this, &TSettingsDialog::cbExtPlayerClick);
     connect(Button2, &QPushButton::clicked, this, &TSettingsDialog::Button2Click);
@@ -690,7 +691,7 @@ void TSettingsDialog::btnFindModemsClick()
         wizard_->Execute();
     } else {
         IniFile->WriteBool(kParams, QStringLiteral("Voicefeatures"), false);
-        Prompts().ShowMessage(QStringLiteral("        No modem detected        "));
+        Prompts().ShowMessage(wizard_ ? wizard_->NoModemMessage() : QStringLiteral("        No modem detected        "));
         try {
             IniFile->EraseSection(QStringLiteral("modem"));
         } catch (const EIniFileError&) {

@@ -162,8 +162,6 @@ void TfmQvr::BuildLayout()
     setCentralWidget(central);
 
     BuildMainMenus(this, menuBar(), Actions);
-    // Every menu stays on the bar, however large the desktop's font.
-    setMinimumWidth(menuBar()->sizeHint().width());
     BuildStatusBar();
     TrayIcon = new TTrayIcon(BuildTrayMenu(this, Actions), this);
     // At start the animation list is set, not cycling, at its first icon.
@@ -268,7 +266,7 @@ void TfmQvr::BuildStatusBar()
     // The first two panels are as wide as the widest text they show.
     FitStatusPanel(0, QStringLiteral(" Modem off"));
     FitStatusPanel(1, QStringLiteral(" COM PORT 16"));
-    bar->setMinimumHeight(25);
+    bar->setMinimumHeight(std::max(25, bar->sizeHint().height()));
 }
 
 void TfmQvr::FitStatusPanel(int panel, const QString& text)
@@ -280,6 +278,15 @@ void TfmQvr::FitStatusPanel(int panel, const QString& text)
     // model name that would not fit.
     if (panel == 2) label->setMinimumWidth(needed);
     else label->setFixedWidth(needed);
+    FitWidthToBars();
+}
+
+void TfmQvr::FitWidthToBars()
+{
+    // Every menu stays on the bar and every status panel in view, however large the desktop's font.
+    const int needed = std::max(menuBar()->sizeHint().width(), statusBar()->minimumSizeHint().width());
+    setMinimumWidth(needed);
+    if (width() < needed) resize(needed, height());
 }
 
 void TfmQvr::WireShellActions()

@@ -124,6 +124,7 @@ private:
     QWidget* BuildPlayerRow();
     void BuildStatusBar();
     void FitStatusPanel(int panel, const QString& text);
+    void FitWidthToBars();
     static constexpr int kStatusWidths[3] = {80, 80, 50};
     void WireShellActions();
     void RestorePlacement();

@@ -3,7 +3,12 @@
 #include "engine/serial/PortMap.h"
 #include "engine/serial/SerialErrors.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace qvr {
 
@@ -50,7 +55,7 @@ void TSerialComPort::DeviceOpen()
 {
     const QString path = DevicePath();
     const QString name = QStringLiteral("COM%1").arg(ComNumber());
-    if (path.isEmpty()) throw EBadId(name + QStringLiteral(" is not mapped to a device"));
+    if (path.isEmpty()) throw EBadId(name + QStringLiteral(" is not mapped to a device"), TPortFault::NotMapped);
     port_.setPortName(path);
     ApplyLineSettings();  // stored now, applied by open()
     pumpQueued_ = false;
@@ -62,10 +67,13 @@ void TSerialComPort::DeviceOpen()
     const QString where = name + QStringLiteral(" (") + path + QStringLiteral(")");
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
-        throw EBadId(where + QStringLiteral(" does not exist"));
+        throw EBadId(where + QStringLiteral(" does not exist"), TPortFault::NoDevice);
     case QSerialPort::PermissionError:
-        // Also how a port held by another program shows (lock file, TIOCEXCL).
-        throw EBadId(where + QStringLiteral(" is in use by another program or not accessible: ") + reason);
+        // Also how a port held by another program shows (lock file, TIOCEXCL):
+        // the device's own permissions tell the two apart.
+        if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0 && errno == EACCES)
+            throw EBadId(where + QStringLiteral(": permission denied"), TPortFault::NoPermission);
+        throw EBadId(where + QStringLiteral(" is in use by another program: ") + reason, TPortFault::Busy);
     case QSerialPort::OpenError:
     case QSerialPort::UnsupportedOperationError:
         throw ESerialPortError(where + QStringLiteral(": ") + reason);

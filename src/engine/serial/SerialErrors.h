@@ -9,11 +9,27 @@
 
 namespace qvr {
 
+// Why a port did not open, as far as it tells the user what to do.
+enum class TPortFault {
+    Other,
+    NotMapped,     // the number names no device
+    NoDevice,      // the device does not exist
+    NoPermission,  // the user may not open it
+    Busy,          // another program holds it
+};
+
 class ESerialPortError : public std::runtime_error {
 public:
-    explicit ESerialPortError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit ESerialPortError(const QString& message, TPortFault fault = TPortFault::Other)
+        : std::runtime_error(message.toStdString()), fault_(fault)
+    {
+    }
     // The class name shown when an unexpected kind reaches a message box.
     virtual const char* ClassName() const { return "ESerialPortError"; }
+    TPortFault Fault() const { return fault_; }
+
+private:
+    TPortFault fault_;
 };
 
 // The port number maps to no device, the device does not exist, or another
