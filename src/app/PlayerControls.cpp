@@ -133,7 +133,9 @@ void TPlayerControls::ChooseVolumeDevice()
             return;
         }
     }
-    Prompts().ShowMessage(kNoSoundCard);
+    Prompts().ShowMessage(kNoSoundCard +
+                          QStringLiteral("\nNo sound server answered (PipeWire or PulseAudio): start one, or "
+                                         "install pipewire-pulse and log in again. Calls are still recorded."));
 }
 
 bool TPlayerControls::PlaybackActive() const

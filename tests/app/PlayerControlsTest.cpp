@@ -319,7 +319,8 @@ TEST_F(Player, TheExternalPlayerGetsTheFileAsItsOnlyArgument)
 TEST_F(Player, WithoutASoundCardTheUserIsToldAndPlaybackStillRuns)
 {
     Start({.Volume = false, .Speed = 4});
-    EXPECT_EQ(prompts_.Messages(), QStringList{TPlayerControls::kNoSoundCard});
+    ASSERT_EQ(prompts_.Messages().size(), 1);
+    EXPECT_TRUE(prompts_.Messages()[0].startsWith(TPlayerControls::kNoSoundCard + "\nNo sound server answered"));
     EXPECT_EQ(P().VolumeDevice, nullptr);
     Window().TrackBar2->setValue(3);  // no device: nothing happens
     AddRecording(500);
