@@ -2,7 +2,7 @@
 
 #include "app/shell/MainWindow.h"
 #include "library/RecordingsLibrary.h"
-#include "library/list/RecordingList.h"
+#include "library/catalogue/Catalogue.h"
 #include "log/Monitor.h"
 #include "postprocess/VoEqzerForm.h"
 #include "postprocess/VolLevelForm.h"
@@ -19,22 +19,25 @@ TPostProcessEntries::TPostProcessEntries(TfmQvr& window, TRecordingsLibrary& lib
     TfmQvr::MarkImplemented({a.mnLevel, a.mnEqualizer});
     connect(a.mnLevel, &QAction::triggered, this, &TPostProcessEntries::mnLevelClick);
     connect(a.mnEqualizer, &QAction::triggered, this, &TPostProcessEntries::mnEqualizerClick);
-    TRecordingList& list = library_.List();
-    list.RowActions.insert(list.RowActions.end(), {a.mnLevel, a.mnEqualizer});
-    list.UpdateActions();
+}
+
+QString TPostProcessEntries::SelectedFile()
+{
+    TCatalogue& catalogue = library_.Catalogue();
+    if (catalogue.Recordings().CurrentRow() < 0) return {};
+    return catalogue.PrepareRecordingFile();
 }
 
 void TPostProcessEntries::mnLevelClick()
 {
     Log(QStringLiteral("-- Volume level clicked"));
-    // The current row's file, renamed first where it still has its old name.
-    volLevel_.OpenForFile(library_.Catalogue().PrepareRecordingFile());
+    if (const QString file = SelectedFile(); !file.isEmpty()) volLevel_.OpenForFile(file);
 }
 
 void TPostProcessEntries::mnEqualizerClick()
 {
     Log(QStringLiteral("-- Voice equilizer clicked"));
-    voEqzer_.OpenForFile(library_.Catalogue().PrepareRecordingFile());
+    if (const QString file = SelectedFile(); !file.isEmpty()) voEqzer_.OpenForFile(file);
 }
 
 }  // namespace qvr

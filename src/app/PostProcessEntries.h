@@ -1,10 +1,10 @@
 #pragma once
 // The main window's "Volume level" and "Voice equalizer" entries: each opens
-// its dialog for the recording selected in the list. Like the other row
-// actions they are enabled exactly when the folder has recordings (and the
-// player and the recording control disable them while they run).
+// its dialog for the recording selected in the list. The player and the
+// recording control disable them while they run.
 
 #include <QObject>
+#include <QString>
 
 namespace qvr {
 
@@ -22,6 +22,10 @@ public:
     void mnEqualizerClick();
 
 private:
+    // The current row's file, renamed first where it still has its old
+    // name; empty when the folder has no recording.
+    QString SelectedFile();
+
     TRecordingsLibrary& library_;
     TfmVolLevel& volLevel_;
     TfmVoEqzer& voEqzer_;

@@ -136,11 +136,12 @@ void TPostProcessForm::FormHide()
     PcmStream.reset();
 }
 
-void TPostProcessForm::RunApply(const std::function<void(std::span<std::uint8_t> pcm)>& work)
+void TPostProcessForm::RunApply(const std::function<void(std::span<std::uint8_t> pcm)>& work, bool disableDialog)
 {
     if (applying_ || !PcmStream) return;
     applying_ = true;
     QCoreApplication::processEvents();
+    if (disableDialog) setEnabled(false);
     Gauge1->setValue(0);
     Gauge1->show();
     QByteArray& pcm = PcmStream->buffer();
@@ -148,6 +149,10 @@ void TPostProcessForm::RunApply(const std::function<void(std::span<std::uint8_t>
     Gauge1->hide();
     Gauge1->setValue(0);
     DisplayPcm();
+    if (disableDialog) {
+        QCoreApplication::processEvents();
+        setEnabled(true);
+    }
     btnSave->setEnabled(true);
     applying_ = false;
     // What was asked for meanwhile, in order: the finished result is saved,

@@ -72,8 +72,9 @@ protected:
     // Puts `body` on the left of the buttons and fixes the dialog's size:
     // the design size, or what its texts need in the desktop's font.
     void SetBody(QWidget* body);
-    // Runs `work` over the PCM as Apply (see above).
-    void RunApply(const std::function<void(std::span<std::uint8_t> pcm)>& work);
+    // Runs `work` over the PCM as Apply (see above); with `disableDialog`
+    // only the progress bar changes meanwhile.
+    void RunApply(const std::function<void(std::span<std::uint8_t> pcm)>& work, bool disableDialog);
     // Shows `percent` in the progress bar and lets the user interface run
     // when it moves.
     void ShowProgress(int percent);

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qvr {
@@ -31,10 +32,13 @@ TfmVoEqzer::TfmVoEqzer(TLevelDisplay* display, QWidget* parent)
 
 void TfmVoEqzer::btnApplyClick()
 {
-    // The dialog stays enabled: Play and Stop work meanwhile.
+    // The dialog stays enabled: Play, Stop, Save and Close work meanwhile
+    // (Save and Close wait for the end). Apply itself shows that it runs.
     RunApply([this](std::span<std::uint8_t> pcm) {
+        btnApply->setEnabled(false);
         LastApply = EqualiseVoice(pcm, [this](int percent) { ShowProgress(percent); });
-    });
+        btnApply->setEnabled(true);
+    }, false);
 }
 
 }  // namespace qvr

@@ -65,12 +65,9 @@ void TfmVolLevel::trbChange()
 
 void TfmVolLevel::btnApplyClick()
 {
-    // Only the progress bar changes meanwhile: the dialog is disabled.
     RunApply([this](std::span<std::uint8_t> pcm) {
-        setEnabled(false);
         ApplyVolume(pcm, trb->value(), [this](int percent) { ShowProgress(percent); });
-        setEnabled(true);
-    });
+    }, true);
 }
 
 }  // namespace qvr
