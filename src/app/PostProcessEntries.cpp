@@ -17,6 +17,7 @@ TPostProcessEntries::TPostProcessEntries(TfmQvr& window, TRecordingsLibrary& lib
 {
     const TMainActions& a = window.Actions;
     TfmQvr::MarkImplemented({a.mnLevel, a.mnEqualizer});
+    for (QAction* entry : {a.mnLevel, a.mnEqualizer}) TfmQvr::SetControlEnabled(entry, true);
     connect(a.mnLevel, &QAction::triggered, this, &TPostProcessEntries::mnLevelClick);
     connect(a.mnEqualizer, &QAction::triggered, this, &TPostProcessEntries::mnEqualizerClick);
 }
