@@ -7,6 +7,7 @@
 #include "app/ModemActions.h"
 #include "app/ModemSetup.h"
 #include "app/PlayerControls.h"
+#include "app/PostProcessEntries.h"
 #include "app/QvrApplication.h"
 #include "app/RecordingControl.h"
 #include "app/SetupModemCommand.h"
@@ -25,6 +26,8 @@
 #include "platform/InstanceIdentity.h"
 #include "platform/Prompts.h"
 #include "platform/TerminationSignals.h"
+#include "postprocess/VoEqzerForm.h"
+#include "postprocess/VolLevelForm.h"
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "setup/QueryModemWindow.h"
@@ -52,6 +55,8 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     settings_ = std::make_unique<TfmSettings>();
     fmSettings = settings_.get();
     PaintLevelPanel(*mainWindow_);
+    volLevel_ = std::make_unique<TfmVolLevel>(mainWindow_->pBox, mainWindow_.get());
+    fmVolLevel = volLevel_.get();
     askSupport_ = std::make_unique<TfmAskSupport>(mainWindow_.get());
     fmAskSupport = askSupport_.get();
     monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")));
@@ -59,6 +64,9 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     for (const QString& line : library_->Opened().LogLines) Log(line);
     moveToForm_ = std::make_unique<TMoveToForm>(mainWindow_.get());
     MoveToForm = moveToForm_.get();
+    voEqzer_ = std::make_unique<TfmVoEqzer>(mainWindow_->pBox, mainWindow_.get());
+    fmVoEqzer = voEqzer_.get();
+    postProcess_ = std::make_unique<TPostProcessEntries>(*mainWindow_, *library_, *volLevel_, *voEqzer_);
     modem_ = std::make_unique<TfmModem>();
     fmModem = modem_.get();
     modemSetup_ = std::make_unique<TModemSetup>(*mainWindow_, *modem_);
@@ -108,11 +116,16 @@ TProgram::~TProgram()
     modemSetup_.reset();
     fmModem = nullptr;
     modem_.reset();
+    postProcess_.reset();
+    fmVoEqzer = nullptr;
+    voEqzer_.reset();
     MoveToForm = nullptr;
     moveToForm_.reset();
     monitor_.reset();
     fmAskSupport = nullptr;
     askSupport_.reset();
+    fmVolLevel = nullptr;
+    volLevel_.reset();
     settings_.reset();
     player_.reset();
     libraryWiring_.reset();

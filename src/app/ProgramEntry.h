@@ -16,6 +16,7 @@ class TfmMonitor;
 class TModemActions;
 class TModemSetup;
 class TPlayerControls;
+class TPostProcessEntries;
 class TRecordingControl;
 class TfmInitQVR;
 class TSettingsCommand;
@@ -25,6 +26,8 @@ class TfmSelectFolder;
 class TfmSettings;
 class TMoveToForm;
 class TRecordingsLibrary;
+class TfmVoEqzer;
+class TfmVolLevel;
 
 // Every window and module of the program, created in a fixed order and
 // destroyed in the reverse order.
@@ -49,9 +52,12 @@ private:
     std::unique_ptr<TLibraryWiring> libraryWiring_;
     std::unique_ptr<TPlayerControls> player_;  // with the main window: picks the volume device
     std::unique_ptr<TfmSettings> settings_;
+    std::unique_ptr<TfmVolLevel> volLevel_;
     std::unique_ptr<TfmAskSupport> askSupport_;
     std::unique_ptr<TfmMonitor> monitor_;
     std::unique_ptr<TMoveToForm> moveToForm_;
+    std::unique_ptr<TfmVoEqzer> voEqzer_;
+    std::unique_ptr<TPostProcessEntries> postProcess_;
     std::unique_ptr<TfmModem> modem_;
     std::unique_ptr<TModemSetup> modemSetup_;
     std::unique_ptr<TModemActions> modemActions_;

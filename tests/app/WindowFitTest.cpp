@@ -14,6 +14,9 @@
 #include "library/list/SelectFolderForm.h"
 #include "library/list/RecordingsModel.h"
 #include "log/Monitor.h"
+#include "postprocess/LabelledSlider.h"
+#include "postprocess/VoEqzerForm.h"
+#include "postprocess/VolLevelForm.h"
 #include "setup/CapabilityReader.h"
 #include "setup/InstalledModems.h"
 #include "setup/ModemDiscovery.h"
@@ -117,6 +120,17 @@ TEST_F(WindowFit, TheDialogs)
     TfmAskSupport askSupport;
     askSupport.Memo1->setPlainText(QStringLiteral("The modem hangs up after two rings."));
     Check(&askSupport, QStringLiteral("report-a-problem"));
+    TfmVolLevel volLevel;
+    volLevel.trb->setValue(-50);
+    Check(&volLevel, QStringLiteral("volume-level"));
+    // The slider's value labels sit inside its panel, one clear of the next.
+    const std::vector<QLabel*>& labels = volLevel.trbPanel->Labels();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_TRUE(volLevel.trbPanel->rect().contains(labels[i]->geometry())) << labels[i]->text().toStdString();
+        if (i > 0) EXPECT_FALSE(labels[i]->geometry().intersects(labels[i - 1]->geometry()));
+    }
+    TfmVoEqzer voEqzer;
+    Check(&voEqzer, QStringLiteral("voice-equalizer"));
 }
 
 TEST_F(WindowFit, TheModemSetUpWindows)

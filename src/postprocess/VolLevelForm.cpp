@@ -1,0 +1,73 @@
+#include "postprocess/VolLevelForm.h"
+
+#include "postprocess/LabelledSlider.h"
+#include "postprocess/VolumeLevel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace qvr {
+
+TfmVolLevel* fmVolLevel = nullptr;
+
+TfmVolLevel::TfmVolLevel(TLevelDisplay* display, QWidget* parent)
+    : TPostProcessForm("fmVolLevel", QStringLiteral("Volume level"), display, parent)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("trbPanel"));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    trbPanel = new TLabelledSlider(kVolumeMinPercent, kVolumeMaxPercent, 10, 25, QStringLiteral("%"), panel);
+    trb = trbPanel->Slider();
+    trb->setObjectName(QStringLiteral("trb"));
+    trb->setValue(0);
+    auto* inPanel = new QHBoxLayout(panel);
+    inPanel->addWidget(trbPanel, 0, Qt::AlignHCenter);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1->setText(QStringLiteral("0%"));
+    // Room for the widest value, so the label never changes size.
+    Label1->setMinimumWidth(Label1->fontMetrics().horizontalAdvance(QStringLiteral("-50%")) + 2);
+
+    auto* body = new QWidget(this);
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(panel, 1);
+    row->addWidget(Label1, 0, Qt::AlignTop);
+    SetBody(body);
+
+    connect(trb, &QSlider::valueChanged, this, &TfmVolLevel::trbChange);
+}
+
+void TfmVolLevel::OpenForFile(const QString& path)
+{
+    trb->setValue(0);
+    Label1->setText(QString::number(trb->value()) + QLatin1Char('%'));
+    TPostProcessForm::OpenForFile(path);
+}
+
+void TfmVolLevel::FormShow()
+{
+    TPostProcessForm::FormShow();
+    btnApply->setEnabled(false);
+}
+
+void TfmVolLevel::trbChange()
+{
+    Label1->setText(QString::number(trb->value()) + QLatin1Char('%'));
+    btnApply->setEnabled(true);
+}
+
+void TfmVolLevel::btnApplyClick()
+{
+    RunApply([this](std::span<std::uint8_t> pcm) {
+        ApplyVolume(pcm, trb->value(), [this](int percent) { ShowProgress(percent); });
+    }, true);
+}
+
+}  // namespace qvr
