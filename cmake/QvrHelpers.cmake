@@ -11,17 +11,19 @@ endfunction()
 # GoogleTest executable registered with CTest. Tests are listed when ctest
 # runs (not at build time) and run headless.
 function(qvr_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qvr_testsupport ${ARG_LINKS})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # The discovered tests' ENVIRONMENT keeps one variable only (the discovery
+  # script splits a list into properties); the tests' own main sets the rest.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QVR_BUILD_DIR=${PROJECT_BINARY_DIR};QVR_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENVIRONMENT}")
+               ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
 
 # Adds every sub-folder of the current one that has a CMakeLists.txt.

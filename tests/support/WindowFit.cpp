@@ -186,7 +186,7 @@ QString ScaleName()
 
 QString SaveWindowPicture(QWidget* window, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("QVR_BUILD_DIR", QDir::tempPath()) +
+    const QString dir = QStringLiteral(QVR_BUILD_DIR) +
                         QStringLiteral("/test-artefacts/window-fit/") + ScaleName();
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
