@@ -9,7 +9,7 @@
 #include "setup/NoModemNotice.h"
 #include "setup/ProgressForm.h"
 #include "setup/QueryModemWindow.h"
-#include "setup/SpecModemForm.h"
+#include "setup/ModemWizardForm.h"
 
 namespace qvr {
 

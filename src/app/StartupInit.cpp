@@ -9,7 +9,7 @@
 #include "platform/Prompts.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
-#include "setup/SpecModemForm.h"
+#include "setup/ModemWizardForm.h"
 
 #include <QAction>
 #include <QDir>

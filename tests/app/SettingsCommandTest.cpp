@@ -7,7 +7,7 @@
 #include "app/settings/SettingsDialog.h"
 #include "FormatChoice.h"
 #include "library/list/SelectFolderForm.h"
-#include "setup/SpecModemForm.h"
+#include "setup/ModemWizardForm.h"
 
 #include <QAction>
 #include <QCheckBox>

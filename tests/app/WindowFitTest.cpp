@@ -24,7 +24,7 @@
 #include "setup/NoModemNotice.h"
 #include "setup/ProgressForm.h"
 #include "setup/QueryModemWindow.h"
-#include "setup/SpecModemForm.h"
+#include "setup/ModemWizardForm.h"
 #include "profile/ProgramState.h"
 #include "support/WindowFit.h"
 

@@ -15,7 +15,7 @@
 #include "settings/config/IniFile.h"
 #include "setup/NoModemNotice.h"
 #include "setup/QueryModemWindow.h"
-#include "setup/SpecModemForm.h"
+#include "setup/ModemWizardForm.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QAction>

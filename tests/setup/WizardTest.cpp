@@ -5,7 +5,7 @@
 #include "SetupFixture.h"
 
 #include "audio/WaveFormat.h"
-#include "setup/SpecModemForm.h"
+#include "setup/ModemWizardForm.h"
 
 #include <QListWidget>
 #include <QPushButton>

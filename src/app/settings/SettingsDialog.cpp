@@ -11,7 +11,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
 #include "setup/CodingChoice.h"
-#include "setup/SpecModemForm.h"
+#include "setup/ModemWizardForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

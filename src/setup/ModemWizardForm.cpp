@@ -1,4 +1,4 @@
-#include "setup/SpecModemForm.h"
+#include "setup/ModemWizardForm.h"
 
 #include "platform/Prompts.h"
 #include "profile/ProgramState.h"
