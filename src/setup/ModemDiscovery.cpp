@@ -129,14 +129,19 @@ void TModemDiscovery::Identify(TModemParams& entry)
         Query({QStringLiteral("AT+GMR?"), QStringLiteral("AT+FMR?")}, QStringLiteral("Unspecified driver"));
 }
 
+void TModemDiscovery::Reopen(TComPort& port, int comNumber)
+{
+    port.SetOpen(false);
+    DelayTicks(Ticks.Settle);
+    port.SetComNumber(comNumber);
+    port.SetOpen(true);
+    DelayTicks(Ticks.Settle);
+}
+
 bool TModemDiscovery::OpenProbePort(TComPort& port, int comNumber)
 {
     try {
-        port.SetOpen(false);
-        DelayTicks(Ticks.Settle);
-        port.SetComNumber(comNumber);
-        port.SetOpen(true);
-        DelayTicks(Ticks.Settle);
+        Reopen(port, comNumber);
     } catch (const EBadId&) {
         return false;
     } catch (const EInOutError&) {
@@ -153,11 +158,7 @@ bool TModemDiscovery::ProbeModem(TComPort& port, int comNumber)
 {
     probeAnswered_ = false;
     try {
-        port.SetOpen(false);
-        DelayTicks(Ticks.Settle);
-        port.SetComNumber(comNumber);
-        port.SetOpen(true);
-        DelayTicks(Ticks.Settle);
+        Reopen(port, comNumber);
     } catch (const ESerialPortError&) {
         return false;
     }

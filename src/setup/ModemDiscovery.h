@@ -75,6 +75,9 @@ public:
 
 private:
     void ScanPorts();
+    // Closes `port`, sets its number and opens it again, letting each step
+    // settle; the port's errors pass through.
+    void Reopen(TComPort& port, int comNumber);
     void Identify(TModemParams& entry);
     QString Query(const QStringList& commands, const QString& unknown);
 
