@@ -3,6 +3,7 @@
 
 #include "RecorderFixture.h"
 
+#include "audio/AudioTestSupport.h"
 #include "audio/RiffAudioReader.h"
 #include "library/catalogue/RecordingNames.h"
 #include "library/catalogue/UserFormats.h"
@@ -58,20 +59,6 @@ QString SoxInfo(const QString& file, const char* option)
     return QString::fromUtf8(sox.readAllStandardOutput()).trimmed();
 }
 
-// Signal-to-noise ratio of `got` against `want`, in decibels.
-double Snr(const QByteArray& want, const QByteArray& got)
-{
-    double signal = 0;
-    double noise = 0;
-    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i) {
-        const double w = std::uint8_t(want[i]) - 128.0;
-        const double g = std::uint8_t(got[i]) - 128.0;
-        signal += w * w;
-        noise += (w - g) * (w - g);
-    }
-    return noise == 0 ? 99 : 10 * std::log10(signal / noise);
-}
-
 class Recording : public RecorderFixture {
 protected:
     QString Field(const char* name) { return Catalogue->Recordings().FieldText(name); }
@@ -117,7 +104,7 @@ TEST_F(Recording, ACallIsRecordedWhenTheRingingStopsAndEndsOnSilence)
     EXPECT_EQ(SoxInfo(file, "-r"), "8000");
     const QByteArray audio = SoxDecode(file);
     ASSERT_GE(audio.size(), clip.size());
-    EXPECT_GT(Snr(clip, audio.left(clip.size())), 15.0) << "the caller's words, within IMA ADPCM's loss";
+    EXPECT_GT(SnrDb(clip, audio.left(clip.size())), 15.0) << "the caller's words, within IMA ADPCM's loss";
     EXPECT_TRUE(Window().Actions.Record1->isEnabled());
     EXPECT_FALSE(Window().RecSb1->isChecked());
 }

@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cmath>
+
 namespace qvr::test {
 
 std::vector<std::uint8_t> ConvertAll(const TdeWaveFormat& in, const TdeWaveFormat& out,
@@ -82,6 +85,19 @@ std::vector<std::uint8_t> Bytes(const QByteArray& bytes)
 {
     return std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                      reinterpret_cast<const std::uint8_t*>(bytes.constData()) + bytes.size());
+}
+
+double SnrDb(const QByteArray& want, const QByteArray& got)
+{
+    double signal = 0;
+    double noise = 0;
+    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i) {
+        const double w = std::uint8_t(want[i]) - 128.0;
+        const double g = std::uint8_t(got[i]) - 128.0;
+        signal += w * w;
+        noise += (w - g) * (w - g);
+    }
+    return noise == 0 ? 99 : 10 * std::log10(signal / noise);
 }
 
 }  // namespace qvr::test

@@ -33,4 +33,8 @@ QString SoxInfo(const QString& option, const QString& file);
 std::vector<std::uint8_t> ReadFileBytes(const QString& file);
 std::vector<std::uint8_t> Bytes(const QByteArray& bytes);
 
+// Signal-to-noise ratio of `got` against `want`, both 8-bit unsigned PCM,
+// over their common length, in decibels (99 when they are equal).
+double SnrDb(const QByteArray& want, const QByteArray& got);
+
 }  // namespace qvr::test

@@ -44,19 +44,6 @@ private:
     qint64 failAfter_;
 };
 
-double SnrDb(const QByteArray& want, const QByteArray& got)
-{
-    double signal = 0;
-    double noise = 0;
-    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i) {
-        const double w = std::uint8_t(want[i]) - 128.0;
-        const double g = std::uint8_t(got[i]) - 128.0;
-        signal += w * w;
-        noise += (w - g) * (w - g);
-    }
-    return noise == 0 ? 99 : 10 * std::log10(signal / noise);
-}
-
 class PlaybackEngine : public testing::Test {
 protected:
     void SetUp() override

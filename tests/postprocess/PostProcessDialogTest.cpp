@@ -45,19 +45,6 @@ QByteArray FileBytes(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-double SnrDb(const QByteArray& want, const QByteArray& got)
-{
-    double signal = 0;
-    double noise = 0;
-    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i) {
-        const double w = std::uint8_t(want[i]) - 128.0;
-        const double g = std::uint8_t(got[i]) - 128.0;
-        signal += w * w;
-        noise += (w - g) * (w - g);
-    }
-    return noise == 0 ? 99 : 10 * std::log10(signal / noise);
-}
-
 // A second of silence, two seconds of quiet speech, a second of silence,
 // two seconds of loud speech, a second of silence.
 QByteArray QuietAndLoudSpeech()
