@@ -2,6 +2,11 @@
 // The voice-modem engine: the only owner of the serial port. It sends AT
 // commands and waits for their reply words, reads the line events (rings,
 // caller ID) and, once a recording has begun, the voice data.
+//
+// One class in three files, one a concern: ModemEngine.cpp (construction,
+// the port, the command channel and the modem-on sequence), LineEvents.cpp
+// (rings, caller ID, the ring time-out) and VoiceReception.cpp (voice data,
+// DLE codes, the converters and the end-of-call test).
 
 #include "audio/AudioConvertor.h"
 #include "engine/ConnectReplySkip.h"
@@ -141,18 +146,23 @@ signals:
     void RecordingWriteFailed(const QString& reason);
 
 private:
+    // Command channel.
+    bool SendLine(const QString& command, bool discardInput);
+    void WaitReply();
     void CommandModeReceive(int count);
+    // Line events.
+    void SetUpLineEvents();
+    bool LineEvents();
+    void ShowCallerId();
+    void HideCallerId();
+    void ForgetRinging();
+    // Voice reception.
+    void SetUpReception();
     void VoiceReceive(int count);
     void VoiceByte(std::uint8_t byte);
     void EndOfCallTest();
     void LoadModemFormat();
     void CloseConverters();
-    bool LineEvents();
-    void ShowCallerId();
-    void HideCallerId();
-    void ForgetRinging();
-    bool SendLine(const QString& command, bool discardInput);
-    void WaitReply();
 
     TConnectReplySkip connectReply_;
     TDleFilter dle_;
