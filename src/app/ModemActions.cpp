@@ -32,7 +32,7 @@ TModemActions::TModemActions(TfmQvr& window, TfmModem& modem) : QObject(&window)
     ShowPortState(modem_.PortOpen);
     tmReopen.setInterval(kReopenMs);
     connect(&tmReopen, &QTimer::timeout, this, &TModemActions::TryReopen);
-    connect(&modem_.ComPort1, &TComPort::InOutError, this, &TModemActions::DeviceFailed);
+    connect(&modem_, &TfmModem::PortFailed, this, &TModemActions::DeviceFailed);
 }
 
 void TModemActions::ModemIsOn()
@@ -62,7 +62,7 @@ void TModemActions::TryReopen()
         return;
     }
     // A recording being finished reopens the port itself.
-    if (window_.RecSb1->isChecked() || modem_.Receiving || !modem_.ComPort1.DevicePresent()) return;
+    if (window_.RecSb1->isChecked() || modem_.Receiving || !modem_.DevicePresent()) return;
     if (!modem_.OpenPort(ModemParams.Port, true)) return;  // the reason is in the log; tried again later
     Log(QStringLiteral("Com port %1 is back: the modem is on again").arg(ModemParams.Port));
     ModemIsOn();

@@ -68,18 +68,14 @@ TRecordingControl::TRecordingControl(TfmQvr& window, TfmModem& modem) : QObject(
 
     window_.Hooks.StopAction = [this] { acStopExecute(); };
     window_.Hooks.RecordAction = [this] { acRecordExecute(); };
-    window_.Hooks.TakeRecordRequest = [this] {
-        if (!fmSettings->cbAutoMode || !modem_.StartRequest) return false;
-        modem_.StartRequest = false;
-        return true;
-    };
+    window_.Hooks.TakeRecordRequest = [this] { return fmSettings->cbAutoMode && modem_.TakeStartRequest(); };
     modem_.StopAction = [this] { acStopExecute(); };
     // Said inside the port's handler: the recording ends once it returns.
     connect(&modem_, &TfmModem::RecordingWriteFailed, this, &TRecordingControl::WriteFailed, Qt::QueuedConnection);
     modem_.DisplayData = [this](const TDisp& block) { window_.pBox->DisplayData(block); };
     // The device going away during a call ends the recording: what was
     // received is kept and catalogued.
-    connect(&modem_.ComPort1, &TComPort::InOutError, this, [this] {
+    connect(&modem_, &TfmModem::PortFailed, this, [this] {
         if (modem_.Receiving && window_.RecSb1->isChecked())
             QMetaObject::invokeMethod(this, &TRecordingControl::acStopExecute, Qt::QueuedConnection);
     });
@@ -306,7 +302,7 @@ void TRecordingControl::acStopExecute()
         window_.TrayIcon->SetCycling(false);
         window_.TrayIcon->SetIconIndex(0);
 
-        modem_.AutoDisconnectArmed = false;
+        modem_.DisarmAutoDisconnect();
         modem_.EndReception();
         Timer2.stop();
         modem_.ClosePort();

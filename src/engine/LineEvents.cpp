@@ -137,6 +137,13 @@ void TfmModem::HandleRing()
     EngineLog(QStringLiteral("ring"));
 }
 
+bool TfmModem::TakeStartRequest()
+{
+    if (!StartRequest) return false;
+    StartRequest = false;
+    return true;
+}
+
 void TfmModem::tmRingSpanTimer()
 {
     HideCallerId();

@@ -28,8 +28,10 @@ TfmModem::TfmModem(std::unique_ptr<TComPort> port, QObject* parent)
     connect(&ComPort1, &TComPort::PortOpen, this, &TfmModem::ComPort1PortOpen);
     connect(&ComPort1, &TComPort::PortClose, this, &TfmModem::ComPort1PortClose);
     connect(&ComPort1, &TComPort::TriggerAvail, this, &TfmModem::ComPort1TriggerAvail);
-    connect(&ComPort1, &TComPort::InOutError, this,
-            [](const QString& message) { EngineLog(QStringLiteral("Modem device failed: ") + message); });
+    connect(&ComPort1, &TComPort::InOutError, this, [this](const QString& message) {
+        EngineLog(QStringLiteral("Modem device failed: ") + message);
+        emit PortFailed(message);
+    });
     connect(&tmCmdTimeout, &QTimer::timeout, this, &TfmModem::tmCmdTimeoutTimer);
     SetUpLineEvents();
     SetUpReception();
@@ -83,6 +85,11 @@ bool TfmModem::OpenPort(int comNumber, bool runInit)
     }
     if (runInit) InitModem();
     return true;
+}
+
+bool TfmModem::DevicePresent() const
+{
+    return ComPort1.DevicePresent();
 }
 
 QString TfmModem::OpenErrorMessage(int comNumber) const

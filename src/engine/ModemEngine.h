@@ -46,6 +46,8 @@ public:
     // Command channel.
     bool OpenPort(int comNumber, bool runInit);
     bool ClosePort();
+    // The modem's device is there to be opened (an unplugged one is not).
+    bool DevicePresent() const;
     // "Error during opening com port N", with the cause and what to do on a
     // second line when the last OpenPort failed.
     QString OpenErrorMessage(int comNumber) const;
@@ -68,6 +70,9 @@ public:
     // Silence (0), periodic signal (1) or neither (2), with its log line.
     int AnalyseBlock(const TDisp& block);
 
+    // Stop has ended the recording by itself: silence no longer runs it.
+    void DisarmAutoDisconnect();
+
     // Line events.
     void EnableAutoRecord();
     void DisableAutoRecord();
@@ -75,6 +80,9 @@ public:
     // recording request, no caller ID shown, no ring gap measured on.
     void DropRinging();
     void HandleRing();
+    // True once when the ringing has stopped on a call to be recorded; the
+    // request is cleared as it is taken.
+    bool TakeStartRequest();
 
     // Handlers.
     void ComPort1PortOpen();
@@ -144,6 +152,9 @@ signals:
     // The recording's file refused audio (the disk is full, for one); raised
     // once a reception.
     void RecordingWriteFailed(const QString& reason);
+    // The modem's device failed while open (it went away, or reads fail);
+    // the port closes itself right after.
+    void PortFailed(const QString& message);
 
 private:
     // Command channel.

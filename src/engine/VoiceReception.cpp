@@ -172,4 +172,9 @@ void TfmModem::EndOfCallTest()
     if (StopAction) QMetaObject::invokeMethod(this, [this] { StopAction(); }, Qt::QueuedConnection);
 }
 
+void TfmModem::DisarmAutoDisconnect()
+{
+    AutoDisconnectArmed = false;
+}
+
 }  // namespace qvr
