@@ -338,6 +338,12 @@ void TfmQvr::SetControlEnabled(QObject* control, bool enabled)
     else if (auto* widget = qobject_cast<QWidget*>(control)) widget->setEnabled(enabled);
 }
 
+void TfmQvr::SetRecordEnabled(bool enabled)
+{
+    for (QObject* c : std::initializer_list<QObject*>{RecSb1, Actions.Record1, Actions.TrayRecord})
+        SetControlEnabled(c, enabled);
+}
+
 void TfmQvr::SetStatusText(int panel, const QString& text)
 {
     if (panel < 0 || panel >= 3) return;
@@ -347,11 +353,7 @@ void TfmQvr::SetStatusText(int panel, const QString& text)
 
 void TfmQvr::FinishStartup(bool portOpen)
 {
-    if (!portOpen) {
-        RecSb1->setEnabled(false);
-        Actions.Record1->setEnabled(false);
-        Actions.TrayRecord->setEnabled(false);
-    }
+    if (!portOpen) SetRecordEnabled(false);
     SetStatusText(1, QStringLiteral(" COM PORT ") + QString::number(ModemParams.Port));
     SetStatusText(2, QStringLiteral(" ") + ModemParams.Model);
 }
