@@ -20,8 +20,6 @@
 
 namespace qvr {
 
-TfmInitQVR* fmInitQVR = nullptr;
-
 namespace {
 
 const QString kModem = QStringLiteral("Modem");

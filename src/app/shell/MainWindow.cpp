@@ -40,7 +40,6 @@
 namespace qvr {
 
 bool StartupComplete = false;
-TfmQvr* fmQvr = nullptr;
 
 namespace {
 
@@ -82,7 +81,6 @@ QIcon RecordIcon()
 TfmQvr::TfmQvr(const QString& appDir, const QString& argument1, QWidget* parent)
     : QMainWindow(parent), argument1_(argument1)
 {
-    fmQvr = this;
     setObjectName(QStringLiteral("fmQvr"));
     // 1. The program folder becomes the current directory.
     if (!EnterAppDir(appDir)) Prompts().ShowError(QStringLiteral("Error setting starting directory"));
@@ -121,7 +119,6 @@ TfmQvr::~TfmQvr()
 {
     qApp->removeEventFilter(this);
     if (IniFile == iniFile_.get()) IniFile = nullptr;
-    if (fmQvr == this) fmQvr = nullptr;
     SetPromptsParent(nullptr);
 }
 

@@ -142,6 +142,4 @@ private:
     bool askNothing_ = false;
 };
 
-extern TfmQvr* fmQvr;
-
 }  // namespace qvr
