@@ -12,8 +12,6 @@
 
 namespace qvr {
 
-TfmCallerID* fmCallerID = nullptr;
-
 namespace {
 
 QPixmap HandsetPicture()

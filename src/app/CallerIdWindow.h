@@ -40,8 +40,6 @@ private:
     int SlideStep() const;
 };
 
-extern TfmCallerID* fmCallerID;
-
 class TfmModem;
 // The engine's caller ID shown in `window`: the number slides in as it
 // arrives and the window hides when the call is over.

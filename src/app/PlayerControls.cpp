@@ -165,9 +165,8 @@ void TPlayerControls::acPlayExecute()
         if (!StartPlayer(file)) return;
         Timer2.start();
         const TMainActions& a = window_.Actions;
-        SetEnabled({window_.RecSb1, a.Record1, a.TrayRecord, window_.PrevSb1, window_.NextSb1, a.Previous1, a.Next1,
-                    a.mnLevel, a.mnEqualizer},
-                   false);
+        window_.SetRecordEnabled(false);
+        SetEnabled({window_.PrevSb1, window_.NextSb1, a.Previous1, a.Next1, a.mnLevel, a.mnEqualizer}, false);
         window_.TrackBar1->setEnabled(true);
     }
     if (Mplayer1.Mode() == TMPModes::Paused || Repositioned) {
@@ -303,7 +302,7 @@ void TPlayerControls::ReturnToIdle()
     const TMainActions& a = window_.Actions;
     SetEnabled({window_.PrevSb1, window_.NextSb1, a.Previous1, a.Next1}, false);
     window_.Playsb1->setChecked(false);
-    SetEnabled({window_.RecSb1, a.Record1, a.TrayRecord}, true);
+    window_.SetRecordEnabled(true);
     window_.TrackBar1->setValue(0);
     window_.TrackBar1->setEnabled(false);
     Timer2.stop();

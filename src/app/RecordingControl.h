@@ -56,7 +56,6 @@ public:
 private:
     bool SetUpVoice();
     int SendWithRetry(const QString& command, const QString& caption, const QString& expected);
-    void SetRecordingControls(bool enabled);
     void FreeWriter();
     void ShowError(const QString& text);
     // The file refused audio: logged, the recording stopped and kept, one message.

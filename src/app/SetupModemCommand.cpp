@@ -135,7 +135,6 @@ int RunSetupModem(int argc, char** argv, const TStartOptions& options)
         struct TReleaseGlobals {
             ~TReleaseGlobals()
             {
-                fmParse = nullptr;
                 fmModem = nullptr;
                 fmMonitor = nullptr;
                 fmSettings = nullptr;
@@ -152,7 +151,6 @@ int RunSetupModem(int argc, char** argv, const TStartOptions& options)
         fmModem = &modem;
         TPlainQueryMemo memo;
         TfmParse parse(modem, memo);
-        fmParse = &parse;
         TUdevModemList installed;
         TModemDiscovery discovery(modem, installed);
         TModemWizard wizard(modem, parse, discovery);

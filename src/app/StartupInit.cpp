@@ -20,8 +20,6 @@
 
 namespace qvr {
 
-TfmInitQVR* fmInitQVR = nullptr;
-
 namespace {
 
 const QString kModem = QStringLiteral("Modem");
@@ -79,7 +77,6 @@ void TfmInitQVR::ApplySettings()
     const int tree = IniFile->ReadInteger(QStringLiteral("params"), QStringLiteral("Splitter"), sizes.value(0));
     window_.Splitter1->setSizes({tree, std::max(0, sizes.value(0) + sizes.value(1) - tree)});
 
-    QObject* const record[] = {window_.RecSb1, window_.Actions.Record1, window_.Actions.TrayRecord};
     const bool modemSection = IniFile->SectionExists(kModem);
     if (modemSection) {
         const QString table = AppFile(QStringLiteral("Compressions.d"));
@@ -89,7 +86,7 @@ void TfmInitQVR::ApplySettings()
             else Prompts().ShowError(QStringLiteral("Read beyond end of file"));
         }
         if (!VoiceFeatures) Prompts().ShowError(QStringLiteral("Your modem does not support V.253/IS-101 standard"));
-        for (QObject* c : record) TfmQvr::SetControlEnabled(c, VoiceFeatures);
+        window_.SetRecordEnabled(VoiceFeatures);
     }
     QDir(AppDir).mkdir(QStringLiteral("wav"));
     for (QObject* c : std::initializer_list<QObject*>{window_.PrevSb1, window_.NextSb1, window_.Actions.Previous1,
@@ -99,7 +96,7 @@ void TfmInitQVR::ApplySettings()
     if (modemSection) {
         if (!modem_.OpenPort(ModemParams.Port, true)) {
             Prompts().ShowError(modem_.OpenErrorMessage(ModemParams.Port));
-            for (QObject* c : record) TfmQvr::SetControlEnabled(c, false);
+            window_.SetRecordEnabled(false);
         }
         if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
         else modem_.DisableAutoRecord();

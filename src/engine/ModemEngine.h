@@ -2,6 +2,11 @@
 // The voice-modem engine: the only owner of the serial port. It sends AT
 // commands and waits for their reply words, reads the line events (rings,
 // caller ID) and, once a recording has begun, the voice data.
+//
+// One class in three files, one a concern: ModemEngine.cpp (construction,
+// the port, the command channel and the modem-on sequence), LineEvents.cpp
+// (rings, caller ID, the ring time-out) and VoiceReception.cpp (voice data,
+// DLE codes, the converters and the end-of-call test).
 
 #include "audio/AudioConvertor.h"
 #include "engine/ConnectReplySkip.h"
@@ -41,6 +46,8 @@ public:
     // Command channel.
     bool OpenPort(int comNumber, bool runInit);
     bool ClosePort();
+    // The modem's device is there to be opened (an unplugged one is not).
+    bool DevicePresent() const;
     // "Error during opening com port N", with the cause and what to do on a
     // second line when the last OpenPort failed.
     QString OpenErrorMessage(int comNumber) const;
@@ -63,6 +70,9 @@ public:
     // Silence (0), periodic signal (1) or neither (2), with its log line.
     int AnalyseBlock(const TDisp& block);
 
+    // Stop has ended the recording by itself: silence no longer runs it.
+    void DisarmAutoDisconnect();
+
     // Line events.
     void EnableAutoRecord();
     void DisableAutoRecord();
@@ -70,6 +80,9 @@ public:
     // recording request, no caller ID shown, no ring gap measured on.
     void DropRinging();
     void HandleRing();
+    // True once when the ringing has stopped on a call to be recorded; the
+    // request is cleared as it is taken.
+    bool TakeStartRequest();
 
     // Handlers.
     void ComPort1PortOpen();
@@ -139,20 +152,28 @@ signals:
     // The recording's file refused audio (the disk is full, for one); raised
     // once a reception.
     void RecordingWriteFailed(const QString& reason);
+    // The modem's device failed while open (it went away, or reads fail);
+    // the port closes itself right after.
+    void PortFailed(const QString& message);
 
 private:
+    // Command channel.
+    bool SendLine(const QString& command, bool discardInput);
+    void WaitReply();
     void CommandModeReceive(int count);
+    // Line events.
+    void SetUpLineEvents();
+    bool LineEvents();
+    void ShowCallerId();
+    void HideCallerId();
+    void ForgetRinging();
+    // Voice reception.
+    void SetUpReception();
     void VoiceReceive(int count);
     void VoiceByte(std::uint8_t byte);
     void EndOfCallTest();
     void LoadModemFormat();
     void CloseConverters();
-    bool LineEvents();
-    void ShowCallerId();
-    void HideCallerId();
-    void ForgetRinging();
-    bool SendLine(const QString& command, bool discardInput);
-    void WaitReply();
 
     TConnectReplySkip connectReply_;
     TDleFilter dle_;

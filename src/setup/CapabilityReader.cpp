@@ -12,8 +12,6 @@
 
 namespace qvr {
 
-TfmParse* fmParse = nullptr;
-
 namespace {
 
 const QString kModem = QStringLiteral("Modem");

@@ -34,6 +34,4 @@ private:
     TQueryMemo& memo_;
 };
 
-extern TfmParse* fmParse;
-
 }  // namespace qvr

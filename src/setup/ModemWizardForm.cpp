@@ -16,8 +16,6 @@
 
 namespace qvr {
 
-TSpecModemForm* SpecModemForm = nullptr;
-
 TSpecModemForm::TSpecModemForm(TModemDiscovery& discovery, TModemWizard& wizard, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       discovery_(discovery),

@@ -101,6 +101,9 @@ TEST_F(LineEvents, TheFirstCallLearnsTheRingTimeOut)
     EXPECT_TRUE(modem->StartRequest);
     EXPECT_TRUE(modem->AutoDisconnectArmed);
     EXPECT_FALSE(modem->tmRingSpan.isActive());
+    // One call, one recording: the request is gone once taken.
+    EXPECT_TRUE(modem->TakeStartRequest());
+    EXPECT_FALSE(modem->TakeStartRequest());
     // A new engine knows it from the file.
     TfmModem next(std::make_unique<TMemoryComPort>());
     EXPECT_TRUE(next.RingTimeoutKnown);

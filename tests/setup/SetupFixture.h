@@ -56,7 +56,6 @@ protected:
         parse.reset();
         modem.reset();
         sims.clear();
-        fmParse = nullptr;
         fmModem = nullptr;
         fmMonitor = nullptr;
         fmSettings = nullptr;
@@ -93,7 +92,6 @@ protected:
         modem = std::make_unique<TfmModem>();
         fmModem = modem.get();
         parse = std::make_unique<TfmParse>(*modem, memo);
-        fmParse = parse.get();
         discovery = std::make_unique<TModemDiscovery>(*modem, given);
         wizard = std::make_unique<TModemWizard>(*modem, *parse, *discovery);
     }

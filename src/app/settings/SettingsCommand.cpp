@@ -62,11 +62,7 @@ void TSettingsCommand::Settings1Click()
     } else {
         showAndApply();
     }
-    if (!VoiceFeatures) {
-        for (QObject* c : std::initializer_list<QObject*>{window_.RecSb1, window_.Actions.Record1,
-                                                           window_.Actions.TrayRecord})
-            TfmQvr::SetControlEnabled(c, false);
-    }
+    if (!VoiceFeatures) window_.SetRecordEnabled(false);
     window_.SetStatusText(1, QStringLiteral(" COM PORT ") + QString::number(ModemParams.Port));
     window_.SetStatusText(2, QStringLiteral(" ") + ModemParams.Model);
     window_.ExitRequested = !IniFile->ReadBool(QStringLiteral("Params"), QStringLiteral("StartUp"), false);

@@ -40,7 +40,6 @@
 namespace qvr {
 
 bool StartupComplete = false;
-TfmQvr* fmQvr = nullptr;
 
 namespace {
 
@@ -82,7 +81,6 @@ QIcon RecordIcon()
 TfmQvr::TfmQvr(const QString& appDir, const QString& argument1, QWidget* parent)
     : QMainWindow(parent), argument1_(argument1)
 {
-    fmQvr = this;
     setObjectName(QStringLiteral("fmQvr"));
     // 1. The program folder becomes the current directory.
     if (!EnterAppDir(appDir)) Prompts().ShowError(QStringLiteral("Error setting starting directory"));
@@ -121,7 +119,6 @@ TfmQvr::~TfmQvr()
 {
     qApp->removeEventFilter(this);
     if (IniFile == iniFile_.get()) IniFile = nullptr;
-    if (fmQvr == this) fmQvr = nullptr;
     SetPromptsParent(nullptr);
 }
 
@@ -338,6 +335,12 @@ void TfmQvr::SetControlEnabled(QObject* control, bool enabled)
     else if (auto* widget = qobject_cast<QWidget*>(control)) widget->setEnabled(enabled);
 }
 
+void TfmQvr::SetRecordEnabled(bool enabled)
+{
+    for (QObject* c : std::initializer_list<QObject*>{RecSb1, Actions.Record1, Actions.TrayRecord})
+        SetControlEnabled(c, enabled);
+}
+
 void TfmQvr::SetStatusText(int panel, const QString& text)
 {
     if (panel < 0 || panel >= 3) return;
@@ -347,11 +350,7 @@ void TfmQvr::SetStatusText(int panel, const QString& text)
 
 void TfmQvr::FinishStartup(bool portOpen)
 {
-    if (!portOpen) {
-        RecSb1->setEnabled(false);
-        Actions.Record1->setEnabled(false);
-        Actions.TrayRecord->setEnabled(false);
-    }
+    if (!portOpen) SetRecordEnabled(false);
     SetStatusText(1, QStringLiteral(" COM PORT ") + QString::number(ModemParams.Port));
     SetStatusText(2, QStringLiteral(" ") + ModemParams.Model);
 }
