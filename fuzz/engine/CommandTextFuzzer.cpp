@@ -2,6 +2,7 @@
 // reply-word and line-event handling of the engine. The first byte of
 // every piece says how long the piece is.
 
+#include "audio/WaveFormat.h"
 #include "engine/ModemEngine.h"
 #include "engine/serial/MemoryComPort.h"
 #include "profile/ProgramState.h"
@@ -28,7 +29,7 @@ struct TWorld {
         ini = new qvr::TIniFile(home->filePath("qvr.ini"));
         qvr::IniFile = ini;
         qvr::AppDir = home->path();
-        settings = new qvr::TfmSettings;
+        settings = new qvr::TfmSettings(qvr::FormatDescription);
         qvr::fmSettings = settings;
         qvr::ModemParams.ForCallerId = QStringLiteral("at+vcid=1");
     }

@@ -5,6 +5,7 @@
 #include "audio/playback/PlaybackEngine.h"
 #include "library/catalogue/Catalogue.h"
 #include "log/Monitor.h"
+#include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "profile/Disp.h"
 #include "settings/SettingsStore.h"
@@ -189,7 +190,16 @@ bool TPlayerControls::StartPlayer(const QString& file)
     // Emptied, keeping its memory for the next recording.
     DisplayPcm.buffer().resize(0);
     DisplayPcm.seek(0);
-    if (!fmAudio || !fmAudio->LoadPcm(file, DisplayPcm)) {
+    bool loaded = false;
+    try {
+        if (fmAudio) {
+            fmAudio->LoadPcm(file, DisplayPcm);
+            loaded = true;
+        }
+    } catch (const EACMError& e) {
+        Prompts().ShowError(e.Message());
+    }
+    if (!loaded) {
         window_.Playsb1->setChecked(false);
         return false;
     }

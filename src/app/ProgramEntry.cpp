@@ -15,6 +15,8 @@
 #include "app/settings/SettingsCommand.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/shell/MainWindow.h"
+#include "audio/WaveFormat.h"
+#include "audio/display/LevelDisplay.h"
 #include "audio/playback/PlaybackEngine.h"
 #include "engine/ModemEngine.h"
 #include "library/RecordingsLibrary.h"
@@ -52,13 +54,16 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
         list.RowActions.insert(list.RowActions.end(), {a.Play1, a.Pause1, a.Stop1, a.TrayPlay, a.TrayStop});
         list.UpdateActions();
     }
-    settings_ = std::make_unique<TfmSettings>();
+    settings_ = std::make_unique<TfmSettings>(FormatDescription);
     fmSettings = settings_.get();
     PaintLevelPanel(*mainWindow_);
+    QObject::connect(mainWindow_->pBox, &TLevelDisplay::BlockRefused, mainWindow_.get(),
+                     [](const QString& message) { Prompts().ShowError(message); });
     volLevel_ = std::make_unique<TfmVolLevel>(mainWindow_->pBox, mainWindow_.get());
     fmVolLevel = volLevel_.get();
     askSupport_ = std::make_unique<TfmAskSupport>(mainWindow_.get());
-    monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")));
+    monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")),
+                                            [](const QString& message) { Prompts().ShowError(message); });
     fmMonitor = monitor_.get();
     for (const QString& line : library_->Opened().LogLines) Log(line);
     moveToForm_ = std::make_unique<TMoveToForm>(mainWindow_.get());

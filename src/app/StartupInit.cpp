@@ -8,6 +8,7 @@
 #include "profile/ProgramState.h"
 #include "platform/Prompts.h"
 #include "settings/SettingsStore.h"
+#include "settings/StoredProfile.h"
 #include "settings/config/IniFile.h"
 #include "setup/ModemWizardForm.h"
 

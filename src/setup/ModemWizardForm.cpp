@@ -2,6 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "profile/ProgramState.h"
+#include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
 #include "setup/ModemDiscovery.h"
 
@@ -81,7 +82,7 @@ QString TSpecModemForm::NoModemMessage() const
 bool TSpecModemForm::FormShow()
 {
     if (discovery_.FoundCount <= 0) {
-        IniFile->WriteBool(QStringLiteral("Params"), QStringLiteral("Voicefeatures"), false);
+        IniFile->WriteBool(ini::kParams, ini::params::kVoicefeatures, false);
         Prompts().ShowMessage(NoModemMessage());
         return false;
     }

@@ -89,7 +89,7 @@ protected:
     QStringList simLog;
     test::TTestHome home;
     test::TScriptedPrompts prompts;
-    TfmSettings settings;
+    TfmSettings settings{FormatDescription};
     TfmMonitor monitor;
     test::TCallerIdView callerId;
     std::unique_ptr<TModemSim> sim;
