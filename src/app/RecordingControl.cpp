@@ -15,6 +15,7 @@
 #include "platform/Prompts.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
+#include "settings/IniKeys.h"
 
 #include <QAction>
 #include <QDir>
@@ -210,7 +211,7 @@ bool TRecordingControl::CreateRecordingFile(QString& failure)
     // under it.
     FreeWriter();
     RecoverInterruptedRecording();
-    if (!IniFile->SectionExists(QStringLiteral("Modem compression")) && !QFile::exists(QStringLiteral("ModemCompression.cpn"))) {
+    if (!IniFile->SectionExists(ini::kModemCompression) && !QFile::exists(QStringLiteral("ModemCompression.cpn"))) {
         failure = QStringLiteral("None Codec found to match modem compression");
         return false;
     }
@@ -230,7 +231,7 @@ bool TRecordingControl::CreateRecordingFile(QString& failure)
     KeepCallerText(fmSettings->cbCallerID ? modem_.CallerText : QString());
     writer_ = std::make_unique<TdeRIFFAudioWriter>(*RecordingStream);
     QByteArray block;
-    IniFile->ReadBinaryStream(QStringLiteral("File compression"), QStringLiteral("Bin"), block);
+    IniFile->ReadBinaryStream(ini::kFileCompression, ini::format::kBin, block);
     TdeWaveFormat format;
     format.LoadFromBytes(block);
     writer_->SetFormat(format);

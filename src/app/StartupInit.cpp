@@ -11,6 +11,7 @@
 #include "settings/StoredProfile.h"
 #include "settings/config/IniFile.h"
 #include "setup/ModemWizardForm.h"
+#include "settings/IniKeys.h"
 
 #include <QAction>
 #include <QDir>
@@ -20,13 +21,6 @@
 #include <QToolButton>
 
 namespace qvr {
-
-namespace {
-
-const QString kModem = QStringLiteral("Modem");
-const QString kParams = QStringLiteral("Params");
-
-}  // namespace
 
 TfmInitQVR::TfmInitQVR(TfmQvr& window, TfmModem& modem, std::function<void(const TIniFile&)> applyToLibrary,
                        TSpecModemForm* wizard)
@@ -47,7 +41,7 @@ void TfmInitQVR::Run()
 
 void TfmInitQVR::EnsureModemProfile()
 {
-    if (QFile::exists(AppFile(QStringLiteral("qvr.ini"))) && IniFile->ReadInteger(kModem, QStringLiteral("port"), 0) != 0) {
+    if (QFile::exists(AppFile(QStringLiteral("qvr.ini"))) && IniFile->ReadInteger(ini::kModem, ini::modem::kPort, 0) != 0) {
         LoadModemParams();
         return;
     }
@@ -60,7 +54,7 @@ void TfmInitQVR::EnsureModemProfile()
             return;
         }
     }
-    IniFile->WriteBool(kParams, QStringLiteral("Voicefeatures"), false);
+    IniFile->WriteBool(ini::kParams, ini::params::kVoicefeatures, false);
     const QString message = wizard_ ? wizard_->NoModemMessage() : QStringLiteral("        No modem detected        ");
     Log(QStringLiteral("No modem detected. ") + message.section(QLatin1Char('\n'), 1));
     Prompts().ShowMessage(message);
@@ -69,20 +63,20 @@ void TfmInitQVR::EnsureModemProfile()
 void TfmInitQVR::ApplySettings()
 {
     LoadModemParams();
-    VoiceFeatures = IniFile->ReadBool(kParams, QStringLiteral("Voicefeatures"), true);
-    fmSettings->cbExtPlayer = IniFile->ReadBool(kParams, QStringLiteral("ExtPlayer"), false);
-    fmSettings->edExtPlayer = IniFile->ReadString(kParams, QStringLiteral("Player"), QString());
-    window_.TrackBar2->setValue(IniFile->ReadInteger(QStringLiteral("params"), QStringLiteral("Volume"), 8));
+    VoiceFeatures = IniFile->ReadBool(ini::kParams, ini::params::kVoicefeatures, true);
+    fmSettings->cbExtPlayer = IniFile->ReadBool(ini::kParams, ini::params::kExtPlayer, false);
+    fmSettings->edExtPlayer = IniFile->ReadString(ini::kParams, ini::params::kPlayer, QString());
+    window_.TrackBar2->setValue(IniFile->ReadInteger(ini::kParams, ini::params::kVolume, 8));
     if (applyToLibrary_) applyToLibrary_(*IniFile);
     const QList<int> sizes = window_.Splitter1->sizes();
-    const int tree = IniFile->ReadInteger(QStringLiteral("params"), QStringLiteral("Splitter"), sizes.value(0));
+    const int tree = IniFile->ReadInteger(ini::kParams, ini::params::kSplitter, sizes.value(0));
     window_.Splitter1->setSizes({tree, std::max(0, sizes.value(0) + sizes.value(1) - tree)});
 
-    const bool modemSection = IniFile->SectionExists(kModem);
+    const bool modemSection = IniFile->SectionExists(ini::kModem);
     if (modemSection) {
         const QString table = AppFile(QStringLiteral("Compressions.d"));
         if (QFile::exists(table)) {
-            const auto row = ReadCompressionRecord(table, IniFile->ReadInteger(kParams, QStringLiteral("Compression"), 0));
+            const auto row = ReadCompressionRecord(table, IniFile->ReadInteger(ini::kParams, ini::params::kCompression, 0));
             if (row) CurCompression = *row;
             else Prompts().ShowError(QStringLiteral("Read beyond end of file"));
         }

@@ -4,17 +4,11 @@
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
+#include "settings/IniKeys.h"
 
 #include <cmath>
 
 namespace qvr {
-
-namespace {
-
-const QString kGeneral = QStringLiteral("General");
-const QString kRingTimeOut = QStringLiteral("RingTimeOut");
-
-}  // namespace
 
 void TfmModem::SetUpLineEvents()
 {
@@ -24,8 +18,8 @@ void TfmModem::SetUpLineEvents()
     connect(&timer1, &QTimer::timeout, this, &TfmModem::timer1Timer);
 
     // The ring time-out is known once a first call has measured it.
-    RingTimeoutKnown = IniFile && IniFile->ValueExists(kGeneral, kRingTimeOut);
-    if (RingTimeoutKnown) RingTimeoutMs = IniFile->ReadInteger(kGeneral, kRingTimeOut, kUnknownRingTimeoutMs);
+    RingTimeoutKnown = IniFile && IniFile->ValueExists(ini::kGeneral, ini::general::kRingTimeOut);
+    if (RingTimeoutKnown) RingTimeoutMs = IniFile->ReadInteger(ini::kGeneral, ini::general::kRingTimeOut, kUnknownRingTimeoutMs);
 }
 
 bool TfmModem::LineEvents()
@@ -124,7 +118,7 @@ void TfmModem::HandleRing()
         if (measured > 0) {
             RingTimeoutKnown = true;
             RingTimeoutMs = measured;
-            IniFile->WriteInteger(kGeneral, kRingTimeOut, RingTimeoutMs);
+            IniFile->WriteInteger(ini::kGeneral, ini::general::kRingTimeOut, RingTimeoutMs);
             interval = RingTimeoutMs;
         }
         // Two rings within one tick measure nothing: with a time-out of 0 no

@@ -5,6 +5,7 @@
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
+#include "settings/IniKeys.h"
 
 #include <QFile>
 
@@ -67,17 +68,17 @@ void TfmModem::CloseConverters()
 void TfmModem::LoadModemFormat()
 {
     const QString seed = QStringLiteral("ModemCompression.cpn");
-    const QString section = QStringLiteral("Modem compression");
+    const QString section = ini::kModemCompression;
     if (QFile::exists(seed)) {
         // An older format file replaces the stored format once.
         DisplayConvert.FormatIn().LoadFromFile(seed);
         QFile::remove(seed);
-        IniFile->WriteString(section, QStringLiteral("Desc"), DisplayConvert.FormatIn().Description());
-        IniFile->WriteBinaryStream(section, QStringLiteral("Bin"), DisplayConvert.FormatIn().ToBytes());
+        IniFile->WriteString(section, ini::format::kDesc, DisplayConvert.FormatIn().Description());
+        IniFile->WriteBinaryStream(section, ini::format::kBin, DisplayConvert.FormatIn().ToBytes());
         return;
     }
     QByteArray block;
-    IniFile->ReadBinaryStream(section, QStringLiteral("Bin"), block);
+    IniFile->ReadBinaryStream(section, ini::format::kBin, block);
     DisplayConvert.FormatIn().LoadFromBytes(block);
 }
 
