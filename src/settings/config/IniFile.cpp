@@ -36,14 +36,25 @@ QString OneLine(const QString& value)
     return v;
 }
 
+// The bytes as UTF-8 text; false when they are not UTF-8, a sequence cut
+// off at the very end included (a file of a single-byte system may end in
+// a letter such as 0xE9 that only starts a sequence).
+bool DecodeUtf8(const QByteArray& bytes, QString* text = nullptr)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8.decode(bytes);
+    if (utf8.hasError()) return false;
+    if (text) *text = std::move(decoded);
+    return true;
+}
+
 }  // namespace
 
 std::vector<IniLine> ParseIniText(const QByteArray& text, TIniEncoding* encoding)
 {
     std::vector<IniLine> lines;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString all = utf8.decode(text);
-    const bool latin1 = utf8.hasError();
+    QString all;
+    const bool latin1 = !DecodeUtf8(text, &all);
     if (latin1) all = QString::fromLatin1(text);
     if (encoding) *encoding = latin1 ? TIniEncoding::Latin1 : TIniEncoding::Utf8;
     const QStringList rows = all.split(QLatin1Char('\n'));
@@ -85,7 +96,14 @@ QByteArray FormatIniText(const std::vector<IniLine>& lines, TIniEncoding encodin
     }
     const bool latin1 = encoding == TIniEncoding::Latin1 &&
                         std::all_of(out.cbegin(), out.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
-    return latin1 ? out.toLatin1() : out.toUtf8();
+    if (latin1) {
+        // Latin-1 bytes that also form UTF-8 would be read back as other
+        // characters (once a rewrite dropped the bytes that were not UTF-8,
+        // "MÃ¼ller" would come back as "Müller"): UTF-8 then keeps them.
+        const QByteArray bytes = out.toLatin1();
+        if (!DecodeUtf8(bytes)) return bytes;
+    }
+    return out.toUtf8();
 }
 
 QString BinaryContentReason(const QByteArray& bytes)
