@@ -36,13 +36,13 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_
 cmake --build "$build" --target fuzzers
 
 status=0
-while IFS=$'\t' read -r name program seeds dict; do
+while IFS=$'\t' read -r name program seeds dict own; do
   if [ ${#names[@]} -gt 0 ] && [[ " ${names[*]} " != *" $name "* ]]; then continue; fi
   corpus="$build/corpus/$name"
   mkdir -p "$corpus" "$build/artifacts"
   dirs=("$corpus")
   [ -d "$seeds" ] && dirs+=("$seeds")
-  options=()
+  read -r -a options <<<"$own"
   [ -f "$dict" ] && options+=(-dict="$dict")
   echo "== $name"
   log="$build/artifacts/$name.log"
