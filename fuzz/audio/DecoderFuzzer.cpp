@@ -17,6 +17,7 @@
 #include "audio/acm/Acm.h"
 #include "audio/acm/AcmTypes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +29,6 @@
 using namespace qvr;
 
 namespace {
-
-TdeWaveFormat Pcm(std::uint32_t rate, int bits, int channels)
-{
-    return PcmBlock(rate, bits, channels);
-}
 
 TdeWaveFormat G711(std::uint16_t tag, std::uint32_t rate, int channels)
 {
@@ -95,27 +91,27 @@ std::vector<TCase> Codings()
 {
     return {
         // IMA ADPCM blocks decoded, the smallest blocks and large stereo ones
-        {Ima(8000, 256, 1), Pcm(8000, 8, 1)},
-        {Ima(8000, 256, 1), Pcm(8000, 16, 1)},
-        {Ima(22050, 512, 2), Pcm(22050, 16, 2)},
-        {Ima(8000, 8, 1), Pcm(8000, 16, 1)},
-        {Ima(44100, 16, 2), Pcm(44100, 8, 2)},
+        {Ima(8000, 256, 1), PcmBlock(8000, 8, 1)},
+        {Ima(8000, 256, 1), PcmBlock(8000, 16, 1)},
+        {Ima(22050, 512, 2), PcmBlock(22050, 16, 2)},
+        {Ima(8000, 8, 1), PcmBlock(8000, 16, 1)},
+        {Ima(44100, 16, 2), PcmBlock(44100, 8, 2)},
         // the modem's headerless stream
-        {ModemImaAdpcmBlock(), Pcm(8000, 8, 1)},
-        {ModemImaAdpcmBlock(7200), Pcm(7200, 16, 1)},
+        {ModemImaAdpcmBlock(), PcmBlock(8000, 8, 1)},
+        {ModemImaAdpcmBlock(7200), PcmBlock(7200, 16, 1)},
         // IMA ADPCM encoded, and copied block for block
-        {Pcm(8000, 16, 1), Ima(8000, 256, 1)},
-        {Pcm(22050, 8, 2), Ima(22050, 1024, 2)},
-        {Pcm(8000, 16, 2), Ima(8000, 16, 2)},
+        {PcmBlock(8000, 16, 1), Ima(8000, 256, 1)},
+        {PcmBlock(22050, 8, 2), Ima(22050, 1024, 2)},
+        {PcmBlock(8000, 16, 2), Ima(8000, 16, 2)},
         {Ima(8000, 256, 1), Ima(8000, 256, 1)},
         // G.711 both ways
-        {G711(acm::TagMuLaw, 8000, 1), Pcm(8000, 16, 1)},
-        {G711(acm::TagALaw, 8000, 2), Pcm(8000, 8, 2)},
-        {Pcm(8000, 16, 1), G711(acm::TagMuLaw, 8000, 1)},
-        {Pcm(11025, 8, 2), G711(acm::TagALaw, 11025, 2)},
+        {G711(acm::TagMuLaw, 8000, 1), PcmBlock(8000, 16, 1)},
+        {G711(acm::TagALaw, 8000, 2), PcmBlock(8000, 8, 2)},
+        {PcmBlock(8000, 16, 1), G711(acm::TagMuLaw, 8000, 1)},
+        {PcmBlock(11025, 8, 2), G711(acm::TagALaw, 11025, 2)},
         // PCM at one rate: bits and channels
-        {Pcm(11025, 8, 2), Pcm(11025, 16, 1)},
-        {Pcm(8000, 16, 1), Pcm(8000, 8, 2)},
+        {PcmBlock(11025, 8, 2), PcmBlock(11025, 16, 1)},
+        {PcmBlock(8000, 16, 1), PcmBlock(8000, 8, 2)},
     };
 }
 
@@ -126,10 +122,10 @@ std::vector<TCase> Codings()
 std::vector<TCase> RateChanges()
 {
     return {
-        {Pcm(11025, 8, 2), Pcm(8000, 8, 1)},
-        {Pcm(8000, 16, 1), Pcm(11000, 8, 2)},
-        {Pcm(4000, 16, 1), Pcm(48000, 16, 2)},
-        {Pcm(48000, 16, 2), Pcm(4000, 8, 2)},
+        {PcmBlock(11025, 8, 2), PcmBlock(8000, 8, 1)},
+        {PcmBlock(8000, 16, 1), PcmBlock(11000, 8, 2)},
+        {PcmBlock(4000, 16, 1), PcmBlock(48000, 16, 2)},
+        {PcmBlock(48000, 16, 2), PcmBlock(4000, 8, 2)},
     };
 }
 
