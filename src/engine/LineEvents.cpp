@@ -24,7 +24,13 @@ void TfmModem::SetUpLineEvents()
     connect(&timer1, &QTimer::timeout, this, &TfmModem::timer1Timer);
     tmLineEnd.setSingleShot(true);
     tmLineEnd.setInterval(kLineEndMs);
-    connect(&tmLineEnd, &QTimer::timeout, this, &TfmModem::tmLineEndTimer);
+    connect(&tmLineEnd, &QTimer::timeout, this, [this] {
+        // The timer is set once for a line, not again at every read: it
+        // waits out what is left of the pause since the last read.
+        const qint64 quiet = lineQuiet_.elapsed();
+        if (quiet < kLineEndMs) tmLineEnd.start(static_cast<int>(kLineEndMs - quiet));
+        else tmLineEndTimer();
+    });
 
     // The ring time-out is known once a first call has measured it.
     RingTimeoutKnown = IniFile && IniFile->ValueExists(kGeneral, kRingTimeOut);
@@ -46,8 +52,12 @@ void TfmModem::LineByte(std::uint8_t byte)
 
 void TfmModem::LineArrivalEnd()
 {
-    if (lines_.Unfinished()) tmLineEnd.start();
-    else tmLineEnd.stop();
+    if (!lines_.Unfinished()) {
+        tmLineEnd.stop();
+        return;
+    }
+    lineQuiet_.start();
+    if (!tmLineEnd.isActive()) tmLineEnd.start(kLineEndMs);
 }
 
 void TfmModem::tmLineEndTimer()

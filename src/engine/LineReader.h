@@ -13,8 +13,9 @@
 
 #include <QByteArray>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <utility>
 
 namespace qvr {
 
@@ -40,45 +41,45 @@ public:
         if (byte == '\r' || byte == '\n') {
             // Taken out before it is handed on: a handler may wait for
             // the user, and the port delivers more meanwhile.
-            QByteArray line;
-            line.swap(line_);
-            const bool whole = !overlong_;
+            const qsizetype length = overlong_ ? 0 : length_;
+            length_ = 0;
             overlong_ = false;
-            if (whole && !line.isEmpty()) onLine(std::as_const(line));
+            if (length > 0) onLine(QByteArray(line_.data(), length));
             return;
         }
         if (overlong_) return;
-        if (line_.size() == kMaxLine) {
+        if (length_ == kMaxLine) {
             overlong_ = true;
-            line_.truncate(0);
+            length_ = 0;
             return;
         }
-        line_.append(static_cast<char>(byte));
+        line_[static_cast<std::size_t>(length_++)] = static_cast<char>(byte);
     }
 
     // A line has begun and not ended.
-    bool Unfinished() const { return overlong_ || !line_.isEmpty(); }
+    bool Unfinished() const { return overlong_ || length_ > 0; }
     // Ends the unfinished line as its line end would: the line, or nothing
     // when it was too long.
     QByteArray TakeUnfinished()
     {
-        QByteArray line = overlong_ ? QByteArray() : line_;
-        line_.truncate(0);
+        QByteArray line = overlong_ ? QByteArray() : QByteArray(line_.data(), length_);
+        length_ = 0;
         overlong_ = false;
         return line;
     }
     // Bytes held for the unfinished line.
-    qsizetype Kept() const { return line_.size(); }
+    qsizetype Kept() const { return length_; }
 
     void Reset()
     {
-        line_.clear();
+        length_ = 0;
         overlong_ = false;
         dle_ = false;
     }
 
 private:
-    QByteArray line_;
+    std::array<char, kMaxLine> line_{};
+    qsizetype length_ = 0;
     bool overlong_ = false;
     bool dle_ = false;
 };

@@ -100,6 +100,8 @@ public:
     void tmCmdTimeoutTimer();
     void tmRingSpanTimer();
     void timer1Timer();
+    // The pause after a line that has not ended has passed: it is taken as
+    // it stands.
     void tmLineEndTimer();
 
 private:
@@ -203,6 +205,7 @@ private:
     void CloseConverters();
 
     TLineReader lines_;
+    QElapsedTimer lineQuiet_;       // since the last read that left a line unfinished
     bool callerBlockOver_ = true;  // the next caller-ID item begins a new block
     QElapsedTimer watching_;        // since the line was last watched
     QString resumedCaller_;
