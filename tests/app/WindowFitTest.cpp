@@ -179,7 +179,7 @@ TEST_F(WindowFit, DialogsOpenCentredOnTheMainWindowAtTheSamePlaceEachTime)
 TEST_F(WindowFit, TheCallerIdPopUp)
 {
     TfmCallerID w;
-    w.SetNumber(QStringLiteral("0123456789 | NAME = CONNECTICUT MUTUAL"));
+    w.SetCaller(QStringLiteral("0123456789"), QStringLiteral("CONNECTICUT MUTUAL"));
     // It rises from below the screen's edge: where it comes to rest counts.
     w.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.ShowTicks >= TfmCallerID::kSlideTicks; }, 5000));
