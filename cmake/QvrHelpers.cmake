@@ -7,15 +7,19 @@ function(qvr_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# qvr_test(<name> SOURCES ... LINKS ...)
+# qvr_test(<name> SOURCES ... LINKS ... [PLATFORM qpa-platform])
 # GoogleTest executable registered with CTest. Tests are listed when ctest
-# runs (not at build time) and run headless.
+# runs (not at build time) and run headless (PLATFORM, "offscreen" unless
+# the tests need a screen of their own).
 function(qvr_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;PLATFORM" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qvr_testsupport ${ARG_LINKS})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  if(NOT ARG_PLATFORM)
+    set(ARG_PLATFORM offscreen)
   endif()
   # The discovered tests' ENVIRONMENT keeps one variable only (the discovery
   # script splits a list into properties); the tests' own main sets the rest.
@@ -23,7 +27,7 @@ function(qvr_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+               ENVIRONMENT QT_QPA_PLATFORM=${ARG_PLATFORM})
 endfunction()
 
 # Adds every sub-folder of the current one that has a CMakeLists.txt.

@@ -100,7 +100,10 @@ void TfmAskSupport::BtnOkClick()
     }
     bool sent = MAPIMail1.Send();
     if (!sent) {
-        // Everything in the text, for a mail program that took no files.
+        // Everything in the text, for a mail program that took no files; the
+        // files that could not be handed over are not tried again.
+        if (const int code = MAPIMail1.LastError(); code == 11 || code == 12 || code == 13)
+            MAPIMail1.Attachments.clear();
         const QStringList diagnostics =
             QueryMemo ? ReportLines(QueryMemo->Lines().join(QLatin1Char('\n'))) : QStringList();
         const QStringList events = fmMonitor ? fmMonitor->Lines() : QStringList();

@@ -55,12 +55,14 @@ TLibraryWiring::TLibraryWiring(TfmQvr& window, TRecordingsLibrary& library) : wi
 
     window.Hooks.SaveTree = [&library] { library.TreeControl().SaveTree(); };
     window.Hooks.SaveColumnWidths = [&library](TIniFile& ini) { library.List().SaveColumnWidths(ini); };
+    window.Hooks.ListWidthForTypicalRow = [&library] { return library.List().TypicalRowWidth(); };
 }
 
 TLibraryWiring::~TLibraryWiring()
 {
     window_.Hooks.SaveTree = nullptr;
     window_.Hooks.SaveColumnWidths = nullptr;
+    window_.Hooks.ListWidthForTypicalRow = nullptr;
     library_.TreeControl().User = nullptr;
     library_.List().User = nullptr;
 }

@@ -12,7 +12,9 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QSignalBlocker>
@@ -23,6 +25,19 @@
 #include <cmath>
 
 namespace qvr {
+
+namespace {
+
+// The program's text, then where it looked and what the user can do.
+QString MissingFileMessage(const QString& file)
+{
+    return QLatin1Char('"') + file + QStringLiteral("\" file does not exist\n") +
+           QStringLiteral("Quorvel looked in the folder %1: put the recording back there, choose the folder that "
+                          "holds the recordings on the \"Storage\" page of the settings, or delete the row.")
+               .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+}
+
+}  // namespace
 
 const QString TPlayerControls::kNoSoundCard =
     QStringLiteral("Your system has no sound card or\nyour sound card is not set up properly.\n"
@@ -157,7 +172,7 @@ void TPlayerControls::acPlayExecute()
         // The current row's file, renamed first where it still has its old name.
         const QString file = Catalogue ? Catalogue->PrepareRecordingFile() : QString();
         if (!QFile::exists(file)) {
-            Prompts().ShowError(QLatin1Char('"') + file + QStringLiteral("\" file does not exist"));
+            Prompts().ShowError(MissingFileMessage(file));
             return;
         }
         if (external) {

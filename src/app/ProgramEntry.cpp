@@ -12,6 +12,7 @@
 #include "app/RecordingControl.h"
 #include "app/SetupModemCommand.h"
 #include "app/StartupInit.h"
+#include "app/StartupNotices.h"
 #include "app/settings/SettingsCommand.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/shell/MainWindow.h"
@@ -153,39 +154,62 @@ int RunQvr(int argc, char** argv)
     TQvrApplication app(argc, argv);
     const QString appDir = instance::ResolveAppDir(options.Home);
 
-    // Taken over before anything is made or listens: a stop asked for during
-    // start-up is handled once the message loop runs.
+    // Taken over before anything is made or listens. A stop (the closer,
+    // SIGTERM, SIGINT) ends the program as the end of a session does,
+    // whatever dialog is open; one asked for before the window exists ends
+    // it as soon as it does.
     TTerminationSignals termination;
     TInstanceChannel channel;
     if (!channel.ClaimOrRestoreOther()) return 0;
+    TfmQvr* window = nullptr;
+    bool stopAsked = false;
+    const auto stop = [&window, &stopAsked] {
+        if (window) window->EndSession();
+        stopAsked = true;
+        if (!window) QCoreApplication::exit(0);  // a box about a failed start
+    };
+    QObject::connect(&channel, &TInstanceChannel::CloseRequested, &channel, stop);
+    QObject::connect(&termination, &TTerminationSignals::Received, &termination, [stop](int number) {
+        Log(QStringLiteral("Stop requested by signal %1").arg(number));
+        stop();
+    });
 
+    // What start-up has to say (no sound server, a file set aside, no
+    // modem) waits until the modem is open and the window shown.
+    auto notices = std::make_unique<TStartupNotices>();
     std::unique_ptr<TProgram> program;
     try {
         program = std::make_unique<TProgram>(appDir, options);
     } catch (const std::exception& e) {
-        Prompts().ShowError(QString::fromStdString(e.what()));
+        notices.reset();
+        std::fprintf(stderr, "qvr: %s\n", e.what());
+        if (!stopAsked) Prompts().ShowError(QString::fromStdString(e.what()));
         return 1;
     }
-    TfmQvr& window = program->MainWindow();
-    QObject::connect(&channel, &TInstanceChannel::RestoreRequested, &window, &TfmQvr::ShowFromTray);
-    QObject::connect(&channel, &TInstanceChannel::CloseRequested, &window, &TfmQvr::CloseWithoutAsking);
-    QObject::connect(&termination, &TTerminationSignals::Received, &window, [&window](int number) {
-        Log(QStringLiteral("Stop requested by signal %1").arg(number));
-        window.EndSession();
-    });
+    window = &program->MainWindow();
+    QObject::connect(&channel, &TInstanceChannel::RestoreRequested, window, &TfmQvr::ShowFromTray);
+    if (stopAsked) window->EndSession();
 
-    // The rest of start-up asks questions and waits for the modem: it runs
-    // inside the message loop, so a close granted meanwhile (the closer,
-    // the end of the session) ends every dialog and the program.
-    QTimer::singleShot(0, &window, [&] {
+    // The rest of start-up waits for the modem, and on a first start for the
+    // user in the modem wizard: it runs inside the message loop, so a stop
+    // meanwhile ends every dialog and the program.
+    QTimer::singleShot(0, window, [&program, &notices, window] {
+        notices->LogHeld();
         program->Start();
-        if (window.CloseGranted()) return;
-        StartupComplete = true;
-        window.FinishStartup(fmModem->PortOpen);
-        window.ShowAtStart();
+        if (!window->CloseGranted()) {
+            StartupComplete = true;
+            window->FinishStartup(fmModem->PortOpen);
+            window->ShowAtStart();
+        }
+        notices->Release();
     });
     const int code = app.exec();
     StartupComplete = false;
+    // A stop from now on finds no window; the closer hears of the end when
+    // the channel goes, after everything is written.
+    window = nullptr;
+    program.reset();
+    notices.reset();
     return code;
 }
 

@@ -67,15 +67,20 @@ void TInstanceChannel::OnNewConnection()
 
 void TInstanceChannel::OnRequest(QLocalSocket* socket)
 {
-    // A request runs the event loop (a question to the user): the peer may
-    // give up meanwhile and its socket be deleted. The answer is then
-    // dropped.
+    // A request runs the event loop (the program ends, a window comes up):
+    // the peer may give up meanwhile and its socket be deleted.
     const QPointer<QLocalSocket> peer(socket);
     while (peer && peer->canReadLine()) {
         const QByteArray line = peer->readLine(64);
-        if (line == instance::kRestore) emit RestoreRequested();
-        else if (line == instance::kClose) emit CloseRequested();
-        else continue;
+        if (line == instance::kClose) {
+            // The closer is answered by the end of the program: its
+            // connection closes when the channel goes, after everything is
+            // written.
+            emit CloseRequested();
+            continue;
+        }
+        if (line != instance::kRestore) continue;
+        emit RestoreRequested();
         if (!peer || peer->state() != QLocalSocket::ConnectedState) return;
         peer->write(instance::kDone);
         peer->flush();

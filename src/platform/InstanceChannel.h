@@ -22,9 +22,10 @@ public:
     bool ClaimOrRestoreOther(bool restore = true);
 
 signals:
+    // Answered when the handler returns, unless the peer went away meanwhile.
     void RestoreRequested();
-    // Handled synchronously; the closer is answered when the handler returns,
-    // unless it went away meanwhile.
+    // Never answered: the closer's connection stays open until the channel
+    // is destroyed, which is how the closer learns that the program ended.
     void CloseRequested();
 
 private:

@@ -55,7 +55,10 @@ QString TMAPIMail::ErrorText(int code)
 
 QString TMAPIMail::LastErrorMessage() const
 {
-    QString text = QStringLiteral("MAPI Error %1: %2").arg(lastError_).arg(ErrorText(lastError_));
+    // Here code 1 never means that the user cancelled: xdg-email or a mail
+    // program is missing.
+    QString text = lastError_ == kNotPresent ? QStringLiteral("Mail interface not present")
+                                             : QStringLiteral("MAPI Error %1: %2").arg(lastError_).arg(ErrorText(lastError_));
     if (!lastErrorCause_.isEmpty()) text += QLatin1Char('\n') + lastErrorCause_;
     return text;
 }
@@ -79,7 +82,9 @@ int TMAPIMail::HandOver()
 {
     const QString program = QStandardPaths::findExecutable(Program);
     if (program.isEmpty()) {
-        lastErrorCause_ = QStringLiteral("%1 was not found: install xdg-utils to send mail from Quorvel.").arg(Program);
+        lastErrorCause_ = QStringLiteral("%1 was not found: install xdg-utils (sudo apt install xdg-utils), then send "
+                                         "again.")
+                              .arg(Program);
         return kNotPresent;
     }
     QStringList files;
@@ -106,7 +111,7 @@ int TMAPIMail::HandOver()
     WaitUntil([&done] { return done; });
     disconnect(process, nullptr, this, nullptr);
 
-    if (process->state() == QProcess::Running) {
+    if (process->state() != QProcess::NotRunning) {
         // The mail program's first window holds xdg-email: the message is there.
         connect(process, &QProcess::finished, process, &QObject::deleteLater);
         return 0;

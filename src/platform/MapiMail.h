@@ -45,7 +45,8 @@ public:
 
     // The text of a result code; "Unknown Error Code: N" for any other.
     static QString ErrorText(int code);
-    // "MAPI Error N: <text>", and the cause on a second line when known.
+    // "MAPI Error N: <text>" ("Mail interface not present" for code 1), and
+    // the cause with its remedy on a second line when known.
     QString LastErrorMessage() const;
 
     // The hand-off program, looked up on PATH.

@@ -1,5 +1,6 @@
 #include "platform/Prompts.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
@@ -31,6 +32,15 @@ public:
     void ShowError(const QString& text) override
     {
         Box(PromptsParent(), QMessageBox::Critical, text, QMessageBox::Ok);
+    }
+    void ShowNotice(const QString& text, TNoticeKind kind) override
+    {
+        auto* box = new QMessageBox(kind == TNoticeKind::Error ? QMessageBox::Critical : QMessageBox::Information,
+                                    QStringLiteral("Quorvel"), text, QMessageBox::Ok, PromptsParent());
+        box->setTextFormat(Qt::PlainText);
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
     }
     bool Confirm(const QString& text) override
     {
@@ -81,6 +91,39 @@ public:
     int ExecDialog(QDialog& dialog) override { return dialog.exec(); }
 };
 
+// Once the program is ending: nothing is shown, every question gets its
+// cautious answer at once.
+class TEndedPrompts final : public TPrompts {
+public:
+    std::function<void(const QString&)> Unshown;
+
+    void ShowMessage(const QString& text) override { Tell(text); }
+    void ShowError(const QString& text) override { Tell(text); }
+    void ShowNotice(const QString& text, TNoticeKind) override { Tell(text); }
+    bool Confirm(const QString&) override { return false; }
+    TPromptButton AskYesNoCancel(const QString&) override { return TPromptButton::Cancel; }
+    std::optional<QString> InputText(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> FolderName(const QString&, const QString&) override { return {}; }
+    std::optional<QFont> ChooseFont(const QFont&) override { return {}; }
+    std::optional<QColor> ChooseColor(const QColor&) override { return {}; }
+    int ExecDialog(QDialog&) override { return QDialog::Rejected; }
+
+private:
+    void Tell(const QString& text)
+    {
+        if (Unshown) Unshown(text);
+    }
+};
+
+TEndedPrompts& EndedPrompts()
+{
+    static TEndedPrompts prompts;
+    return prompts;
+}
+
+bool ended = false;
 QWidget* parent_ = nullptr;
 
 TQtPrompts& QtPrompts()
@@ -95,6 +138,7 @@ TPrompts* current = nullptr;
 
 TPrompts& Prompts()
 {
+    if (ended) return EndedPrompts();
     return current ? *current : QtPrompts();
 }
 
@@ -111,6 +155,28 @@ void SetPromptsParent(QWidget* parent)
 QWidget* PromptsParent()
 {
     return parent_;
+}
+
+void EndPrompts(std::function<void(const QString&)> unshown)
+{
+    EndedPrompts().Unshown = std::move(unshown);
+    ended = true;
+    // A dialog's own loop ends once the handler running now returns.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog && dialog->isVisible() && dialog->windowModality() != Qt::NonModal) dialog->reject();
+    }
+}
+
+void ResumePrompts()
+{
+    ended = false;
+    EndedPrompts().Unshown = nullptr;
+}
+
+bool PromptsEnded()
+{
+    return ended;
 }
 
 }  // namespace qvr

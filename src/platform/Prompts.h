@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QDialog;
@@ -15,6 +16,7 @@ class QWidget;
 namespace qvr {
 
 enum class TPromptButton { Ok, Cancel, Yes, No };
+enum class TNoticeKind { Information, Error };
 
 class TPrompts {
 public:
@@ -24,6 +26,8 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     // Error box with OK (failures and the general error report).
     virtual void ShowError(const QString& text) = 0;
+    // A box with OK that nothing waits for: the program goes on at once.
+    virtual void ShowNotice(const QString& text, TNoticeKind kind) = 0;
     // Confirmation with Yes and No; true for Yes.
     virtual bool Confirm(const QString& text) = 0;
     // Confirmation with Yes, No and Cancel.
@@ -50,5 +54,13 @@ void SetPrompts(TPrompts* prompts);
 // The window dialogs are centred on: the main window once it exists.
 void SetPromptsParent(QWidget* parent);
 QWidget* PromptsParent();
+
+// The program is ending and nobody may be asked any more: every dialog still
+// waiting for an answer is dismissed as with Cancel, and from now on every
+// prompt returns at once as if cancelled (No, Cancel, nothing chosen); the
+// texts of messages go to `unshown` instead. ResumePrompts() ends this.
+void EndPrompts(std::function<void(const QString&)> unshown);
+void ResumePrompts();
+bool PromptsEnded();
 
 }  // namespace qvr

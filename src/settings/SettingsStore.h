@@ -36,8 +36,8 @@ public:
     void SaveSerialLine();
     // Params/"Player", written as soon as the user picked a program.
     void SavePlayer();
-    // "File compression": RecordConvert's output format, written as soon as
-    // the user chose it; lbFormat names it.
+    // "File compression": RecordConvert's output format, written at the
+    // dialog's OK; lbFormat names it.
     void SaveRecordingFormat();
 
     // Page "General".

@@ -69,23 +69,24 @@ TEST_F(InstanceChannelTest, ASecondStartRestoresTheRunningWindowAndGivesWay)
     QDir::setCurrent(cwd);
 }
 
-TEST_F(InstanceChannelTest, TheCloserIsAnsweredOnlyAfterTheCloseWasHandled)
+TEST_F(InstanceChannelTest, TheCloserHearsOfTheEndOnlyWhenTheChannelGoes)
 {
-    TInstanceChannel first;
-    ASSERT_TRUE(first.ClaimOrRestoreOther());
-    bool handled = false;
-    QObject::connect(&first, &TInstanceChannel::CloseRequested, [&] {
-        QTest::qWait(200);  // a question to the user would wait here
-        handled = true;
-    });
+    auto first = std::make_unique<TInstanceChannel>();
+    ASSERT_TRUE(first->ClaimOrRestoreOther());
+    int requests = 0;
+    QObject::connect(first.get(), &TInstanceChannel::CloseRequested, [&] { ++requests; });
     QLocalSocket closer;
     closer.connectToServer(instance::ChannelPath());
     ASSERT_TRUE(closer.waitForConnected(2000));
     closer.write(instance::kClose);
     closer.flush();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return closer.canReadLine(); }, 5000));
-    EXPECT_TRUE(handled);
-    EXPECT_EQ(closer.readLine(), QByteArray(instance::kDone));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requests == 1; }, 5000));
+    // The program is ending: the connection stays, with nothing said on it.
+    QTest::qWait(0);
+    EXPECT_EQ(closer.state(), QLocalSocket::ConnectedState);
+    EXPECT_EQ(closer.bytesAvailable(), 0);
+    first.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closer.state() == QLocalSocket::UnconnectedState; }, 5000));
 }
 
 TEST_F(InstanceChannelTest, ACloserThatGaveUpDuringTheQuestionIsNotAnswered)

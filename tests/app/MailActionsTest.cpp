@@ -156,7 +156,7 @@ TEST_F(MailActionsTest, AHandOffThatFailsSaysWhy)
     StartWithRows(1);
     Actions().EmailWav1->trigger();
     EXPECT_EQ(prompts_.Messages(),
-              QStringList{"MAPI Error 1: User cancelled request\n"
+              QStringList{"Mail interface not present\n"
                           "No mail program is set up on this desktop: choose one for e-mail in its settings."});
 }
 

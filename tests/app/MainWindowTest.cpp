@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QUrl>
 #include <QSlider>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -230,6 +233,55 @@ TEST_F(MainWindowTest, StatusPanelsShowPortAndModelAndRecordNeedsAnOpenPort)
     EXPECT_FALSE(w->Actions.Record1->isEnabled());
     EXPECT_FALSE(w->Actions.TrayRecord->isEnabled());
     EXPECT_FALSE(w->RecSb1->isEnabled());
+}
+
+TEST_F(MainWindowTest, HelpThatNoProgramOpensSaysWhereItIsAndHowToOpenIt)
+{
+    auto w = Open();
+    QFile help(home_.filePath("Help.html"));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    const QString file = QFileInfo(help).canonicalFilePath();
+    QList<QUrl> opened;
+    // No launcher on the desktop: nothing opens it.
+    w->OpenUrl = [&](const QUrl& url) {
+        opened << url;
+        return false;
+    };
+    w->Actions.Contents1->trigger();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    EXPECT_EQ(prompts_.Messages(), QStringList{"Unable to open the help\nNo program of this desktop opens it: open the "
+                                               "file " + file + " in a web browser."});
+    // A launcher opens it, and nothing is said.
+    prompts_.Shown.clear();
+    w->OpenUrl = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    w->show();
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_TRUE(prompts_.Shown.isEmpty());
+}
+
+TEST_F(MainWindowTest, OtherProductsIsOfferedOnlyWhenItsBrochureIsThere)
+{
+    auto w = Open();
+    QList<QUrl> opened;
+    w->OpenUrl = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    emit w->Actions.Help1->aboutToShow();
+    EXPECT_FALSE(w->Actions.OtherProducts1->menuAction()->isVisible()) << "the brochure is not shipped";
+    QFile brochure(home_.filePath("Sonefa USB brochure.pdf"));
+    ASSERT_TRUE(brochure.open(QIODevice::WriteOnly));
+    brochure.close();
+    emit w->Actions.Help1->aboutToShow();
+    EXPECT_TRUE(w->Actions.OtherProducts1->menuAction()->isVisible());
+    w->Actions.SonefaUSB1->trigger();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(brochure).canonicalFilePath())});
+    EXPECT_TRUE(prompts_.Shown.isEmpty());
 }
 
 TEST_F(MainWindowTest, IdleHookRunsTheRecordRequestOnlyAfterStartup)

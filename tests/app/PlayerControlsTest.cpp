@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QSet>
 #include <QSlider>
@@ -259,7 +260,14 @@ TEST_F(Player, AFileThatIsMissingOrCannotBeDecodedIsReported)
     const QString file = AddRecording(1000);
     QFile::remove(file);
     A().Play1->trigger();
-    EXPECT_EQ(prompts_.Messages(), QStringList{'"' + file + "\" file does not exist"});
+    // The program's text, then where it looked and what to do.
+    ASSERT_EQ(prompts_.Messages().size(), 1);
+    const QStringList lines = prompts_.Messages()[0].split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], '"' + file + "\" file does not exist");
+    EXPECT_TRUE(lines[1].startsWith("Quorvel looked in the folder " + QFileInfo(file).absolutePath() + ": "))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains("\"Storage\" page of the settings"));
     EXPECT_FALSE(Window().Playsb1->isChecked());
     EXPECT_EQ(Mplayer().Mode(), TMPModes::NotReady);
     EXPECT_TRUE(A().Record1->isEnabled());

@@ -111,7 +111,7 @@ TEST_F(ProblemReport, AnEmptyDescriptionStillSendsTheSubjectAndTheAttachments)
 
 TEST_F(ProblemReport, WhenTheFirstHandOffFailsTheSecondCarriesEverythingInItsBodyInOrder)
 {
-    TStandInMail xdgEmail({2, 0});
+    TStandInMail xdgEmail({4, 0});  // the mail program could not be started
     Report("The modem hangs up.");
     ASSERT_EQ(xdgEmail.Calls().size(), 2);
     QString ini;
@@ -138,6 +138,17 @@ TEST_F(ProblemReport, WhenTheFirstHandOffFailsTheSecondCarriesEverythingInItsBod
     EXPECT_TRUE(prompts.Messages().isEmpty());
 }
 
+TEST_F(ProblemReport, FilesThatCouldNotBeHandedOverAreNotAttachedAgain)
+{
+    TStandInMail xdgEmail({2, 0});  // an attached file does not exist
+    Report("The modem hangs up.");
+    ASSERT_EQ(xdgEmail.Calls().size(), 2);
+    EXPECT_EQ(xdgEmail.Values(0, "--attach"), (QStringList{Canonical("Diagnostics.log"), Canonical("qvr.ini")}));
+    EXPECT_EQ(xdgEmail.Values(1, "--attach"), QStringList{});
+    EXPECT_TRUE(xdgEmail.Values(1, "--body").value(0).contains("------------------- qvr.ini ---------------------"));
+    EXPECT_TRUE(prompts.Messages().isEmpty()) << "the report went";
+}
+
 TEST_F(ProblemReport, WhenBothHandOffsFailTheUserIsToldAndTheDescriptionKept)
 {
     // No xdg-email at all.
@@ -146,8 +157,8 @@ TEST_F(ProblemReport, WhenBothHandOffsFailTheUserIsToldAndTheDescriptionKept)
     Report("The modem hangs up.");
     qputenv("PATH", path);
     EXPECT_EQ(prompts.Messages(),
-              QStringList{"MAPI Error 1: User cancelled request\n"
-                          "xdg-email was not found: install xdg-utils to send mail from Quorvel."});
+              QStringList{"Mail interface not present\n"
+                          "xdg-email was not found: install xdg-utils (sudo apt install xdg-utils), then send again."});
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Memo1->toPlainText(), "The modem hangs up.");
 }

@@ -210,15 +210,17 @@ TEST_F(ProgramProcess, TheCloserEndsAnIdleProgramWhichSavesItsPlacement)
     }
 }
 
-TEST_F(ProgramProcess, WithRunAtLogOnTheCloserOnlyHidesIt)
+TEST_F(ProgramProcess, WithRunAtLogOnTheCloserStillEndsIt)
 {
+    // The closer is run to replace or remove the program's files: hiding in
+    // the notification area would leave it running.
     TIniFile(home_.filePath("qvr.ini")).WriteBool("Params", "StartUp", true);
     Start(first_, {"STARTUP"});
     ASSERT_TRUE(Listening());
     EXPECT_EQ(RunCloser(), 0);
-    EXPECT_FALSE(first_.waitForFinished(1500));
-    EXPECT_EQ(first_.state(), QProcess::Running);
-    EXPECT_FALSE(TIniFile(home_.filePath("qvr.ini")).ValueExists("Params", "MainTop"));
+    ASSERT_TRUE(first_.waitForFinished(20000));
+    EXPECT_EQ(first_.exitCode(), 0);
+    EXPECT_TRUE(TIniFile(home_.filePath("qvr.ini")).ValueExists("Params", "MainTop"));
 }
 
 }  // namespace

@@ -353,29 +353,53 @@ TEST(SettingsRules, GainSettingsAndTheDriveMeter)
     EXPECT_EQ(CodingLine(Coding("UNSIGNED PCM", "8", "")), "UNSIGNED PCM 8bit 8000Hz");
 }
 
-TEST_F(SettingsDialogTest, ACodingWithoutACodecFormatKeepsTheDialogOpen)
+TEST_F(SettingsDialogTest, ACodingWithoutACodecFormatIsRefusedBeforeAnythingIsWritten)
 {
     IniFile->WriteString("Modem compression", "Desc", "earlier");
+    const QByteArray before = File();
     dialog->FormShow();
     dialog->cbVsm->setCurrentIndex(2);
     dialog->cbBaudrate->setCurrentIndex(0);
     dialog->seTimeOut->setValue(8);
     Ok();
     EXPECT_FALSE(accepted);
-    EXPECT_EQ(prompts.Messages(),
-              QStringList{"None Codec Format found to match modem compression\rChoose a different modem compression"});
-    EXPECT_EQ(Stored("Modem", "VoiceCompression"), "at+vsm=140,8000");
-    EXPECT_EQ(Stored("Params", "Compression"), "2");
-    EXPECT_FALSE(IniFile->SectionExists("Modem compression"));
-    EXPECT_EQ(Stored("Modem", "baudrate"), "2") << "nothing after the coding is written";
-    EXPECT_EQ(Stored("Params", "Timeout"), "3");
+    ASSERT_EQ(prompts.Messages().size(), 1);
+    const QStringList lines = prompts.Messages()[0].split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "None Codec Format found to match modem compression\rChoose a different modem compression");
+    EXPECT_EQ(lines[1], "Codings that can be recorded: SIGNED PCM 8bit 8000Hz, UNSIGNED PCM 8bit 8000Hz.");
+    EXPECT_EQ(dialog->PageControl1->currentWidget(), dialog->tsModem);
+    EXPECT_EQ(File(), before) << "the profile in use is kept";
 
-    // Another coding: the dialog closes.
+    // Cancel keeps it; another coding closes the dialog with it.
+    dialog->BtnCancel->click();
+    EXPECT_EQ(File(), before);
+    dialog->FormShow();
     dialog->cbVsm->setCurrentIndex(1);
     Ok();
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(Stored("Modem", "baudrate"), "0");
-    EXPECT_TRUE(IniFile->SectionExists("Modem compression"));
+    EXPECT_EQ(Stored("Modem", "VoiceCompression"), "at+vsm=1,8000");
+    EXPECT_NE(Stored("Modem compression", "Desc"), "earlier");
+}
+
+TEST_F(SettingsDialogTest, WhenNoCodingCanBeRecordedOkSaysWhatToDo)
+{
+    ASSERT_TRUE(WriteCompressionRecords(home.File("Compressions.d"), {Coding("ADPCM", "2", "at+vsm=140,8000"),
+                                                                      Coding("ADPCM", "3", "at+vsm=141,8000")}));
+    IniFile->WriteInteger("Params", "Compression", 0);
+    const QByteArray before = File();
+    dialog->FormShow();
+    Ok();
+    EXPECT_FALSE(accepted);
+    ASSERT_EQ(prompts.Messages().size(), 1);
+    EXPECT_TRUE(prompts.Messages()[0].endsWith(
+        "\nNone of this modem's codings can be recorded: Cancel keeps the settings in use, or \"Find modems\" "
+        "sets up another modem."))
+        << prompts.Messages()[0].toStdString();
+    EXPECT_TRUE(dialog->BtnCancel->isEnabled());
+    dialog->BtnCancel->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(File(), before);
 }
 
 TEST_F(SettingsDialogTest, WithoutVoiceTheCodingsGainsAndAutomaticRecordingAreOff)
@@ -417,16 +441,36 @@ TEST_F(SettingsDialogTest, WithoutAModemProfileTheModemPageSaysSo)
     EXPECT_FALSE(IniFile->SectionExists("Modem")) << "no baudrate or gain without a modem";
 }
 
-TEST_F(SettingsDialogTest, TheRecordingFormatIsTestedThenWrittenAtOnce)
+TEST_F(SettingsDialogTest, TheRecordingFormatIsTestedAtOnceAndTakesEffectAtOk)
 {
+    const QByteArray inUse = fmSettings->RecordConvert.FormatOut().ToBytes();
+    const QString inUseDescription = dialog->lbFormat->text();
     prompts.DialogHandlers["FormatChooser"] = ChooseMuLaw8000Mono;
+
+    // Chosen, then cancelled: later calls keep the format in use.
+    dialog->FormShow();
+    const QByteArray before = File();
+    dialog->BtnChoose->click();
+    EXPECT_EQ(prompts.Shown, QStringList{"dialog: FormatChooser"});
+    EXPECT_NE(dialog->lbFormat->text(), inUseDescription) << "the page names the chosen format";
+    EXPECT_EQ(fmSettings->RecordConvert.FormatOut().ToBytes(), inUse);
+    EXPECT_EQ(File(), before);
+    dialog->BtnCancel->click();
+    EXPECT_EQ(fmSettings->RecordConvert.FormatOut().ToBytes(), inUse);
+    EXPECT_EQ(File(), before);
+    EXPECT_EQ(dialog->lbFormat->text(), inUseDescription);
+    dialog->FormShow();
+    dialog->reject();  // Escape
+    EXPECT_EQ(fmSettings->RecordConvert.FormatOut().ToBytes(), inUse);
+
+    // Chosen, then OK.
     dialog->FormShow();
     dialog->BtnChoose->click();
+    Ok();
+    ASSERT_TRUE(accepted);
     const TdeWaveFormat chosen = fmSettings->RecordConvert.FormatOut();
     EXPECT_EQ(chosen.FormatTag(), 7);
     EXPECT_EQ(chosen.SamplesPerSec(), 8000u);
-    EXPECT_EQ(prompts.Shown, QStringList{"dialog: FormatChooser"});
-    EXPECT_EQ(dialog->lbFormat->text(), chosen.Description());
     EXPECT_EQ(Stored("File compression", "Desc"), chosen.Description());
     QByteArray bin;
     TIniFile(home.File("qvr.ini")).ReadBinaryStream("File compression", "Bin", bin);
@@ -443,19 +487,14 @@ TEST_F(SettingsDialogTest, TheRecordingFormatIsTestedThenWrittenAtOnce)
         tags->setCurrentIndex(tags->findText("G.711 A-law"));
         return int(QDialog::Accepted);
     };
-    const QByteArray before = File();
-    const QByteArray inUse = chosen.ToBytes();
+    dialog->FormShow();
     prompts.Shown.clear();
     dialog->BtnChoose->click();
     EXPECT_EQ(prompts.Shown,
               QStringList({"dialog: FormatChooser", "error: Error was created. Choose a different compression."}));
-    EXPECT_EQ(fmSettings->RecordConvert.FormatOut().ToBytes(), inUse);
-    EXPECT_EQ(File(), before);
-
-    // Cancelled: nothing changes.
-    prompts.DialogHandlers.clear();
-    dialog->BtnChoose->click();
-    EXPECT_EQ(fmSettings->RecordConvert.FormatOut().ToBytes(), inUse);
+    EXPECT_EQ(dialog->lbFormat->text(), chosen.Description());
+    Ok();
+    EXPECT_EQ(fmSettings->RecordConvert.FormatOut().ToBytes(), chosen.ToBytes());
 }
 
 TEST_F(SettingsDialogTest, TheExternalPlayerIsChosenAndStoredAtOnce)
@@ -530,19 +569,24 @@ TEST_F(SettingsDialogTest, AMissingStorageFolderIsMadeAndAnUnwritableOneRefused)
     }
 }
 
-TEST_F(SettingsDialogTest, RunAtLogOnWritesAndRemovesTheAutostartEntry)
+TEST_F(SettingsDialogTest, RunAtLogOnStartsThisProgramFolderAndSaysWhich)
 {
     const QString entry = config_ + "/autostart/quorvel.desktop";
     dialog->FormShow();
+    EXPECT_FALSE(dialog->lbStartupFolder->isVisibleTo(dialog.get()));
     dialog->cbStartup->click();
+    EXPECT_TRUE(dialog->lbStartupFolder->isVisibleTo(dialog.get()));
+    EXPECT_EQ(dialog->lbStartupFolder->toolTip(), AppDir);
     Ok();
     EXPECT_EQ(Stored("Params", "StartUp"), "1");
     ASSERT_TRUE(QFile::exists(entry));
+    EXPECT_EQ(TStartUpEntry().StartedFolder(), AppDir);
     QFile f(entry);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=") + DesktopExecLine(QCoreApplication::applicationFilePath(),
-                                                                          "STARTUP") + "\n"))
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=") +
+                              DesktopExecLine({QCoreApplication::applicationFilePath(), "--home", AppDir, "STARTUP"}) +
+                              "\n"))
         << text.toStdString();
 
     dialog->FormShow();
@@ -551,9 +595,19 @@ TEST_F(SettingsDialogTest, RunAtLogOnWritesAndRemovesTheAutostartEntry)
     Ok();
     EXPECT_EQ(Stored("Params", "StartUp"), "0");
     EXPECT_FALSE(QFile::exists(entry));
+
+    // Another program folder's entry is that folder's: shown, and kept.
+    QTemporaryDir other;
+    ASSERT_TRUE(TStartUpEntry().Start("STARTUP", other.path()));
+    dialog->FormShow();
+    EXPECT_FALSE(dialog->cbStartup->isChecked());
+    EXPECT_TRUE(dialog->lbStartupFolder->isVisibleTo(dialog.get()));
+    EXPECT_EQ(dialog->lbStartupFolder->toolTip(), other.path());
+    Ok();
+    EXPECT_EQ(TStartUpEntry().StartedFolder(), other.path());
 }
 
-TEST_F(SettingsDialogTest, EscapeCancelsUntilTheModemsWereSearched)
+TEST_F(SettingsDialogTest, EscapeCancelsAlsoAfterTheModemsWereSearched)
 {
     dialog->FormShow();
     dialog->cbBaudrate->setCurrentIndex(0);
@@ -561,6 +615,7 @@ TEST_F(SettingsDialogTest, EscapeCancelsUntilTheModemsWereSearched)
     EXPECT_EQ(fmSettings->cbBaudrate.Text(), "128000") << "Escape is Cancel";
 
     dialog->FormShow();
+    dialog->show();
     prompts.Shown.clear();
     dialog->btnFindModems->click();  // no wizard here: nothing is found
     EXPECT_EQ(prompts.Messages(), QStringList{"        No modem detected        "});
@@ -569,9 +624,14 @@ TEST_F(SettingsDialogTest, EscapeCancelsUntilTheModemsWereSearched)
     EXPECT_EQ(dialog->Label2->text(), "Com ");
     EXPECT_FALSE(IniFile->SectionExists("Modem"));
     EXPECT_EQ(Stored("Params", "Voicefeatures"), "0");
-    dialog->cbBaudrate->setCurrentIndex(0);
-    dialog->reject();
-    EXPECT_EQ(fmSettings->cbBaudrate.Text(), "57600") << "only OK remains";
+    dialog->seTimeOut->setValue(8);
+    // The window's close button, as Escape: the dialog closes, what the
+    // search wrote stays, the rest returns to the file.
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(fmSettings->seTimeOut.Value(), 3);
+    EXPECT_EQ(Stored("Params", "Timeout"), "3");
+    EXPECT_FALSE(IniFile->SectionExists("Modem"));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -43,6 +44,22 @@ using namespace qvr;
 
 namespace {
 
+// The screen's area without panels: every window keeps its frame inside.
+QRect ScreenArea()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// What the desktop's title bar shows of a dialog, in a bold font, with room
+// for at least its three buttons.
+int TitleNeeds(const QWidget* dialog)
+{
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    return fm.horizontalAdvance(dialog->windowTitle() + QStringLiteral(" \u2014 Quorvel")) + 3 * fm.height();
+}
+
 class WindowFit : public test::LibraryFixture {
 protected:
     void Check(QWidget* window, const QString& name)
@@ -51,8 +68,29 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         QCoreApplication::processEvents();
         const QString picture = test::SaveWindowPicture(window, name);
-        EXPECT_EQ(test::ClippedTexts(window), QStringList{}) << name.toStdString() << " at " << test::ScaleName().toStdString()
-                                                            << ", see " << picture.toStdString();
+        const std::string at = name.toStdString() + " at " + test::ScaleName().toStdString() + ", see " +
+                               picture.toStdString();
+        EXPECT_EQ(test::ClippedTexts(window), QStringList{}) << at;
+        EXPECT_TRUE(ScreenArea().contains(window->frameGeometry()))
+            << at << ": the frame " << Text(window->frameGeometry()) << " leaves the screen's area "
+            << Text(ScreenArea());
+        if (qobject_cast<QDialog*>(window) && window->windowTitle() != QLatin1String("Quorvel")) {
+            EXPECT_GE(window->width(), TitleNeeds(window)) << at << ": the title is cut";
+        }
+    }
+    static std::string Text(const QRect& r)
+    {
+        return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    }
+    // The main window as a start makes it: the list's font and columns
+    // applied, then shown at its start placement.
+    void StartUnshown()
+    {
+        window_ = std::make_unique<TfmQvr>(home_.Path(), QString());
+        library_ = std::make_unique<TRecordingsLibrary>(window_->pnlTree, window_->pnlList, window_->Actions,
+                                                        window_->Actions);
+        wiring_ = std::make_unique<TLibraryWiring>(*window_, *library_);
+        library_->ApplySettings(*IniFile);
     }
 };
 
@@ -87,10 +125,64 @@ TEST_F(WindowFit, TheMainWindowDuringACall)
     EXPECT_FALSE(Tree().horizontalScrollBar()->isVisible()) << "\"General\" fits the folder pane";
 }
 
+TEST_F(WindowFit, TheMainWindowAtAFirstStartShowsATypicalRowWhole)
+{
+    StartUnshown();
+    Add(TRecordingList::kTypicalComment);
+    window_->ShowAtStart();
+    Check(window_.get(), QStringLiteral("main-window-first-start"));
+
+    auto* grid = window_->findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    const QFontMetrics fm(grid->font());
+    for (int column : {TRecordingsModel::kDateS, TRecordingsModel::kTimeS, TRecordingsModel::kDuration,
+                       TRecordingsModel::kComment}) {
+        const QString text = grid->model()->index(0, column).data().toString();
+        EXPECT_LE(fm.horizontalAdvance(text), grid->columnWidth(column) - 4) << text.toStdString();
+        const QRect cell = grid->visualRect(grid->model()->index(0, column));
+        EXPECT_LE(cell.right(), grid->viewport()->width()) << text.toStdString() << ": beyond the list's edge";
+    }
+}
+
+TEST_F(WindowFit, APlacementFromALargerScreenIsBroughtInside)
+{
+    // Where a 1920 x 1200 screen had it.
+    IniFile->WriteInteger("Params", "MainLeft", 1700);
+    IniFile->WriteInteger("Params", "MainTop", 1000);
+    IniFile->WriteInteger("Params", "MainWid", 1900);
+    IniFile->WriteInteger("Params", "MainHeight", 1150);
+    StartUnshown();
+    window_->ShowAtStart();
+    Check(window_.get(), QStringLiteral("main-window-restored"));
+}
+
+TEST_F(WindowFit, DialogsOpenCentredOnTheMainWindowAtTheSamePlaceEachTime)
+{
+    Start();
+    window_->move(40, 30);
+    QCoreApplication::processEvents();
+    TAboutBox about(window_.get());
+    QRect first;
+    for (int opening = 0; opening < 3; ++opening) {
+        about.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        QCoreApplication::processEvents();
+        if (opening == 0) first = about.frameGeometry();
+        EXPECT_EQ(about.frameGeometry(), first) << "opening " << opening;
+        about.hide();
+        QCoreApplication::processEvents();
+    }
+    const QPoint offset = first.center() - window_->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2) << Text(first) << " against " << Text(window_->frameGeometry());
+}
+
 TEST_F(WindowFit, TheCallerIdPopUp)
 {
     TfmCallerID w;
     w.SetCaller(QStringLiteral("0123456789"), QStringLiteral("CONNECTICUT MUTUAL"));
+    // It rises from below the screen's edge: where it comes to rest counts.
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.ShowTicks >= TfmCallerID::kSlideTicks; }, 5000));
     Check(&w, QStringLiteral("caller-id"));
     w.hide();
 }
@@ -136,6 +228,7 @@ TEST_F(WindowFit, TheDialogs)
 
 TEST_F(WindowFit, TheModemSetUpWindows)
 {
+    Start();  // a first start shows them over the main window
     struct TOneModem final : TInstalledModemList {
         std::vector<TInstalledModem> Modems() const override { return {}; }
     } installed;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST(MapiMail, EachFailureIsAResultCodeWithItsTextAndCause)
         int code;
         const char* message;
     } cases[] = {
-        {3, 1, "MAPI Error 1: User cancelled request\nNo mail program is set up on this desktop"},
+        {3, 1, "Mail interface not present\nNo mail program is set up on this desktop"},
         {2, 11, "MAPI Error 11: Attachment not found\nAn attached file does not exist."},
         {4, 2, "MAPI Error 2: General MAPI failure\nThe mail program could not be started."},
         {5, 12, "MAPI Error 12: Failed to open attachment\n"},
@@ -105,9 +106,10 @@ TEST(MapiMail, WithoutXdgEmailTheMailInterfaceIsNotPresent)
     TMAPIMail mail;
     EXPECT_FALSE(mail.Send());
     EXPECT_EQ(mail.LastError(), TMAPIMail::kNotPresent);
+    // Not a cancel by the user: what is missing, and how to get it.
     EXPECT_EQ(mail.LastErrorMessage(),
-              "MAPI Error 1: User cancelled request\n"
-              "xdg-email was not found: install xdg-utils to send mail from Quorvel.");
+              "Mail interface not present\n"
+              "xdg-email was not found: install xdg-utils (sudo apt install xdg-utils), then send again.");
 }
 
 TEST(MapiMail, ATextTooLongForTheMailProgramIsNotHandedOver)
@@ -120,14 +122,24 @@ TEST(MapiMail, ATextTooLongForTheMailProgramIsNotHandedOver)
     EXPECT_EQ(xdgEmail.Calls().size(), 0);
 }
 
-TEST(MapiMail, AHandOffHeldByTheMailProgramsFirstWindowCountsAsDoneAndASecondSendWaits)
+TEST(MapiMail, AHandOffHeldByTheMailProgramsFirstWindowCountsAsDone)
 {
     test::TStandInMail xdgEmail({-1});
     TMAPIMail mail;
-    mail.HandOffWaitMs = 1500;
+    mail.HandOffWaitMs = 100;  // however far xdg-email got by then
+    EXPECT_TRUE(mail.Send());
+    EXPECT_EQ(mail.LastError(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xdgEmail.Calls().size() == 1; }, 10000)) << "it runs on";
+}
+
+TEST(MapiMail, ASecondSendWhileTheFirstWaitsIsRefused)
+{
+    test::TStandInMail xdgEmail;
+    TMAPIMail mail;
     bool second = true;
     int secondCode = -1;
-    QTimer::singleShot(300, [&] {
+    // Runs from the first send's wait for xdg-email, the first event it handles.
+    QTimer::singleShot(0, [&] {
         second = mail.Send();
         secondCode = mail.LastError();
     });

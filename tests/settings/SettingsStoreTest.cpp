@@ -228,29 +228,49 @@ TEST(SettingsStore, AnUnchangedFontAndAnUncheckedPlayerAreNotWritten)
     EXPECT_FALSE(home.Ini().ValueExists("Params", "Player"));
 }
 
-TEST(Autostart, StartWritesAnEntryThatRunsTheProgramWithItsArgument)
+TEST(Autostart, StartWritesAnEntryThatRunsTheProgramOnItsFolderWithItsArgument)
 {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     TStartUpEntry entry;
-    ASSERT_TRUE(entry.Start("STARTUP"));
+    EXPECT_EQ(entry.StartedFolder(), std::nullopt);
+    const QString folder = config.filePath("calls of $USER, \"the office\" 100% \\ here");
+    ASSERT_TRUE(entry.Start("STARTUP", folder));
     EXPECT_EQ(TStartUpEntry::EntryPath(), config.path() + "/autostart/quorvel.desktop");
     QFile f(TStartUpEntry::EntryPath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(f.readAll());
-    EXPECT_TRUE(text.contains("\nExec=" + DesktopExecLine(QCoreApplication::applicationFilePath(), "STARTUP") + "\n"));
+    QString exec;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n'))
+        if (line.startsWith("Exec=")) exec = line.mid(5);
+    EXPECT_EQ(DesktopExecArguments(exec),
+              QStringList({QCoreApplication::applicationFilePath(), "--home", folder, "STARTUP"}));
+    EXPECT_EQ(entry.StartedFolder(), folder);
     EXPECT_TRUE(entry.Registered());
-    EXPECT_TRUE(entry.Stop());
+    // Only the folder it starts removes it.
+    EXPECT_TRUE(entry.Stop(config.filePath("another")));
+    EXPECT_TRUE(entry.Registered());
+    EXPECT_TRUE(entry.Stop(folder));
     EXPECT_FALSE(entry.Registered());
     qunsetenv("XDG_CONFIG_HOME");
 }
 
-TEST(Autostart, ExecLinesQuoteWhatTheDesktopWouldSplitOrExpand)
+TEST(Autostart, ExecValuesQuoteWhatTheDesktopWouldSplitOrExpand)
 {
-    EXPECT_EQ(DesktopExecLine("/usr/bin/qvr", "STARTUP"), "/usr/bin/qvr STARTUP");
-    EXPECT_EQ(DesktopExecLine("/home/a b/qvr", "STARTUP"), "\"/home/a b/qvr\" STARTUP");
-    EXPECT_EQ(DesktopExecLine("/x/$HOME`id`/q\"v\\r", "STARTUP"), "\"/x/\\$HOME\\`id\\`/q\\\"v\\\\r\" STARTUP");
-    EXPECT_EQ(DesktopExecLine("/x/100%/qvr", "STARTUP"), "\"/x/100%%/qvr\" STARTUP");
+    struct Case {
+        QStringList arguments;
+        const char* value;  // as it stands in the file
+    };
+    for (const Case& c : {Case{{"/usr/bin/qvr", "STARTUP"}, "/usr/bin/qvr STARTUP"},
+                          Case{{"/home/a b/qvr", "STARTUP"}, "\"/home/a b/qvr\" STARTUP"},
+                          // The string escapes come on top of the quoting:
+                          // a backslash in a quoted argument is four.
+                          Case{{"/x/$HOME`id`/q\"v\\r", "STARTUP"},
+                               "\"/x/\\\\$HOME\\\\`id\\\\`/q\\\\\"v\\\\\\\\r\" STARTUP"},
+                          Case{{"/x/100%/qvr", "STARTUP"}, "\"/x/100%%/qvr\" STARTUP"},
+                          Case{{"/x/a\tb", ""}, "\"/x/a\\tb\" \"\""}}) {
+        EXPECT_EQ(DesktopExecLine(c.arguments), QString::fromUtf8(c.value)) << c.arguments.join('|').toStdString();
+        EXPECT_EQ(DesktopExecArguments(QString::fromUtf8(c.value)), c.arguments) << c.value;
+    }
 }
 
 }  // namespace

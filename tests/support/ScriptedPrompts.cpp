@@ -26,12 +26,14 @@ T Next(std::deque<T>& queue, const T& fallback)
 
 TScriptedPrompts::TScriptedPrompts()
 {
+    ResumePrompts();
     SetPrompts(this);
 }
 
 TScriptedPrompts::~TScriptedPrompts()
 {
     SetPrompts(nullptr);
+    ResumePrompts();
 }
 
 QStringList TScriptedPrompts::Messages() const
@@ -40,6 +42,7 @@ QStringList TScriptedPrompts::Messages() const
     for (const QString& s : Shown) {
         if (s.startsWith(QLatin1String("message: "))) out << s.mid(9);
         else if (s.startsWith(QLatin1String("error: "))) out << s.mid(7);
+        else if (s.startsWith(QLatin1String("notice: "))) out << s.mid(8);
     }
     return out;
 }
@@ -55,9 +58,15 @@ void TScriptedPrompts::ShowError(const QString& text)
     if (WhileErrorShown) WhileErrorShown(text);
 }
 
+void TScriptedPrompts::ShowNotice(const QString& text, TNoticeKind)
+{
+    Shown << QStringLiteral("notice: ") + text;
+}
+
 bool TScriptedPrompts::Confirm(const QString& text)
 {
     Shown << QStringLiteral("confirm: ") + text;
+    if (WhileAsked) WhileAsked(text);
     return Next(ConfirmAnswers, false);
 }
 

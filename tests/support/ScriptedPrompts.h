@@ -18,10 +18,10 @@ public:
     TScriptedPrompts();   // installs itself
     ~TScriptedPrompts() override;  // restores the Qt dialogs
 
-    // Every prompt shown, as "kind: text" (kinds: message, error, confirm,
-    // ask, input, open, save, folder, font, color, dialog).
+    // Every prompt shown, as "kind: text" (kinds: message, error, notice,
+    // confirm, ask, input, open, save, folder, font, color, dialog).
     QStringList Shown;
-    // The texts of messages and errors only, in order.
+    // The texts of messages, errors and notices only, in order.
     QStringList Messages() const;
 
     std::deque<bool> ConfirmAnswers;            // default: No
@@ -35,9 +35,13 @@ public:
     // Runs while an error box would be open (it may let the event loop run,
     // as a box the user leaves open does). Default: none.
     std::function<void(const QString&)> WhileErrorShown;
+    // Runs while a question waits for its answer (it may let the event loop
+    // run, as a question the user leaves open does). Default: none.
+    std::function<void(const QString&)> WhileAsked;
 
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
+    void ShowNotice(const QString& text, TNoticeKind kind) override;
     bool Confirm(const QString& text) override;
     TPromptButton AskYesNoCancel(const QString& text) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& value) override;

@@ -6,6 +6,7 @@
 #include "engine/ModemEngine.h"
 #include "library/list/SelectFolderForm.h"
 #include "log/Monitor.h"
+#include "platform/AppFolder.h"
 #include "platform/ColorNumber.h"
 #include "platform/Prompts.h"
 #include "profile/ProgramState.h"
@@ -183,6 +184,9 @@ QWidget* TSettingsDialog::BuildGeneral()
     fontsRow->addWidget(lbFonts, 1);
     fontsRow->addWidget(FontsBtn);
     cbStartup = new QCheckBox(QStringLiteral("Run as a system service (load at start up)"));
+    lbStartupFolder = PlainLabel();
+    lbStartupFolder->setObjectName(QStringLiteral("lbStartupFolder"));
+    lbStartupFolder->setIndent(lbStartupFolder->fontMetrics().height() + 4);  // under the box's text
     cbCallerID = new QCheckBox(QStringLiteral("Enable caller ID"));
     connect(BtnChoose, &QPushButton::clicked, this, &TSettingsDialog::BtnChooseClick);
     connect(FontsBtn, &QPushButton::clicked, this, &TSettingsDialog::FontsBtnClick);
@@ -191,6 +195,7 @@ QWidget* TSettingsDialog::BuildGeneral()
     column->addWidget(format);
     column->addWidget(fonts);
     column->addWidget(cbStartup);
+    column->addWidget(lbStartupFolder);
     column->addWidget(cbCallerID);
     column->addStretch(1);
     return page;
@@ -372,7 +377,10 @@ QWidget* TSettingsDialog::BuildStorage()
 void TSettingsDialog::ConnectToSettings()
 {
     TfmSettings& s = settings_;
-    connect(cbStartup, &QCheckBox::toggled, this, [&s](bool on) { s.cbStartup = on; });
+    connect(cbStartup, &QCheckBox::toggled, this, [this, &s](bool on) {
+        s.cbStartup = on;
+        ShowStartupFolder();
+    });
     connect(cbCallerID, &QCheckBox::toggled, this, [&s](bool on) { s.cbCallerID = on; });
     connect(seTimeOut, &QSpinBox::valueChanged, this, [&s](int v) { s.seTimeOut.SetValue(v); });
     connect(cbVsm, &QComboBox::currentIndexChanged, this, [&s](int i) { s.cbVsm.SetItemIndex(i); });
@@ -397,6 +405,7 @@ void TSettingsDialog::ShowSettings()
     lbFormat->setText(s.lbFormat);
     lbFonts->setText(s.lbFonts);
     Show(cbStartup, s.cbStartup);
+    ShowStartupFolder();
     Show(cbCallerID, s.cbCallerID);
     ShowModemLabels();
     Show(seTimeOut, s.seTimeOut);
@@ -422,6 +431,21 @@ void TSettingsDialog::ShowSettings()
     edWavdir->setText(s.edWavdir);
 }
 
+void TSettingsDialog::ShowStartupFolder()
+{
+    // The folder that will start at log-on once OK is pressed: this one, or
+    // the one another program folder registered.
+    const std::optional<QString> registered = settings_.apStartUp.StartedFolder();
+    QString folder;
+    if (settings_.cbStartup) folder = AppDir;
+    else if (registered && QDir::cleanPath(*registered) != QDir::cleanPath(AppDir)) folder = *registered;
+    lbStartupFolder->setVisible(!folder.isEmpty());
+    lbStartupFolder->setToolTip(folder);
+    const QFontMetrics fm = lbStartupFolder->fontMetrics();
+    lbStartupFolder->setText(fm.elidedText(QStringLiteral("Starts at log-on: ") + folder, Qt::ElideMiddle,
+                                           fm.averageCharWidth() * 50));
+}
+
 void TSettingsDialog::ShowModemLabels()
 {
     Label1->setText(settings_.Label1);
@@ -439,6 +463,7 @@ void TSettingsDialog::FormShow()
     TfmSettings& s = settings_;
     BtnCancel->setEnabled(true);
     FontChanged = false;
+    chosenFormat_.reset();
     PageControl1->setCurrentWidget(tsGeneral);
     BtnOk->setFocus();
     const bool modemSection = IniFile->SectionExists(kModem);
@@ -555,6 +580,14 @@ void TSettingsDialog::BtnOkClick()
         writeGain(modem::kRecGain, QStringLiteral("at+vgr="), s.RecGainTr);
         const int row = s.cbVsm.ItemIndex();
         if (row >= 0 && row < static_cast<int>(rows_.size())) {
+            // A coding no codec format records would leave every later call
+            // unrecorded: refused before anything is written, so Cancel
+            // keeps the profile in use.
+            if (const QString refusal = CodingRefusal(row); !refusal.isEmpty()) {
+                Prompts().ShowError(refusal);
+                PageControl1->setCurrentWidget(tsModem);
+                return;
+            }
             const TCompressionRec& coding = rows_[static_cast<std::size_t>(row)];
             IniFile->WriteString(kModem, modem::kVoiceCompression, coding.VsmCommand.Text());
             IniFile->WriteInteger(kParams, params::kCompression, row);
@@ -567,14 +600,37 @@ void TSettingsDialog::BtnOkClick()
         }
         s.SaveSerialLine();
     }
-    const bool registered = s.cbStartup ? s.apStartUp.Start(QStringLiteral("STARTUP")) : s.apStartUp.Stop();
+    if (chosenFormat_) {
+        s.RecordConvert.SetFormatOut(*chosenFormat_);
+        s.SaveRecordingFormat();
+        chosenFormat_.reset();
+    }
+    const bool registered =
+        s.cbStartup ? s.apStartUp.Start(QStringLiteral("STARTUP"), AppDir) : s.apStartUp.Stop(AppDir);
     if (!registered) Prompts().ShowError(QStringLiteral("Unable to write to %1").arg(TStartUpEntry::EntryPath()));
     s.SaveSettings(FontChanged);
     accept();
 }
 
+QString TSettingsDialog::CodingRefusal(int row) const
+{
+    const QString imaFormat = FindDataFile(AppDir, QStringLiteral("IMA_ADPCM_1.cpn"));
+    if (FindCodecFormat(rows_[static_cast<std::size_t>(row)], imaFormat)) return {};
+    QStringList recordable;
+    for (const TCompressionRec& rec : rows_) {
+        if (FindCodecFormat(rec, imaFormat)) recordable << CodingLine(rec);
+    }
+    const QString advice =
+        recordable.isEmpty()
+            ? QStringLiteral("None of this modem's codings can be recorded: Cancel keeps the settings in use, "
+                             "or \"Find modems\" sets up another modem.")
+            : QStringLiteral("Codings that can be recorded: %1.").arg(recordable.join(QStringLiteral(", ")));
+    return QString::fromLatin1(kNoCodecFormatMessage) + QLatin1Char('\n') + advice;
+}
+
 void TSettingsDialog::BtnCancelClick()
 {
+    chosenFormat_.reset();
     settings_.LoadSettings();
     ShowSettings();
     QDialog::reject();
@@ -582,13 +638,13 @@ void TSettingsDialog::BtnCancelClick()
 
 void TSettingsDialog::reject()
 {
-    if (BtnCancel->isEnabled()) BtnCancelClick();
+    BtnCancelClick();
 }
 
 void TSettingsDialog::BtnChooseClick()
 {
-    TConverterFormats& formats = settings_.RecordConvert;
-    TdeWaveFormat chosen = formats.FormatOut();
+    const TConverterFormats& formats = settings_.RecordConvert;
+    TdeWaveFormat chosen = chosenFormat_ ? *chosenFormat_ : formats.FormatOut();
     if (!chosen.ChooseFormat(QStringLiteral("Choose file compression format"))) return;
     // Opening a converter from the recordings' input format tells whether
     // the codec layer can record into the chosen one.
@@ -603,9 +659,9 @@ void TSettingsDialog::BtnChooseClick()
         Prompts().ShowError(QStringLiteral("Error was created. Choose a different compression."));
         return;
     }
-    formats.SetFormatOut(chosen);
-    settings_.SaveRecordingFormat();
-    lbFormat->setText(settings_.lbFormat);
+    // Recordings take it from OK on; Cancel keeps the one in use.
+    chosenFormat_ = chosen;
+    lbFormat->setText(FormatDescription(chosen));
 }
 
 void TSettingsDialog::FontsBtnClick()

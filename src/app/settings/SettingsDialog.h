@@ -5,11 +5,13 @@
 // "Find modems" runs discovery and the initialisation wizard again.
 
 #include "app/settings/SettingsRules.h"
+#include "audio/WaveFormat.h"
 #include "profile/CompressionRec.h"
 #include "settings/LiveValues.h"
 
 #include <QDialog>
 
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -79,6 +81,7 @@ public:
     QLabel* lbFonts = nullptr;
     QPushButton* FontsBtn = nullptr;
     QCheckBox* cbStartup = nullptr;
+    QLabel* lbStartupFolder = nullptr;  // the program folder that starts at log-on
     QCheckBox* cbCallerID = nullptr;
     // "Modem"
     QLabel* Label1 = nullptr;
@@ -117,7 +120,8 @@ public:
     QProgressBar* OvcMeter1 = nullptr;
 
 public slots:
-    // Escape and the window's close button cancel, while Cancel is offered.
+    // Escape and the window's close button: as Cancel, also once "Find
+    // modems" has rewritten the profile (what it wrote stays).
     void reject() override;
 
 private:
@@ -135,11 +139,17 @@ private:
     void ShowGain(TRangeValue& value, const QString& key);
     void SetGainRange(QSlider* slider, TRangeValue& value, const QString& minKey, const QString& maxKey);
     void ChooseShapeColor(int& number);
+    void ShowStartupFolder();
+    // Refusal of the chosen coding when no codec format records it, with
+    // what the user may choose instead; empty when it can be recorded.
+    QString CodingRefusal(int row) const;
 
     TfmSettings& settings_;
     TfmModem& modem_;
     TSpecModemForm* wizard_;
     std::vector<TCompressionRec> rows_;
+    // A recording format chosen in this showing: it takes effect at OK.
+    std::optional<TdeWaveFormat> chosenFormat_;
 };
 
 }  // namespace qvr

@@ -86,11 +86,13 @@ void BuildMainMenus(QWidget* owner, QMenuBar* bar, TMainActions& a)
     options->addAction(a.Diagnostics);
 
     QMenu* help = bar->addMenu(QStringLiteral(" &Help "));
+    a.Help1 = help;
     a.Contents1 = Make(owner, "Contents1", QStringLiteral("Contents..."), {}, true);
     help->addAction(a.Contents1);
-    QMenu* other = help->addMenu(QStringLiteral("Other products"));
+    a.OtherProducts1 = help->addMenu(QStringLiteral("Other products"));
+    a.OtherProducts1->setObjectName(QStringLiteral("OtherProducts1"));
     a.SonefaUSB1 = Make(owner, "SonefaUSB1", QStringLiteral("Sonefa USB"), {}, true);
-    other->addAction(a.SonefaUSB1);
+    a.OtherProducts1->addAction(a.SonefaUSB1);
     a.ReportProblem1 = Make(owner, "ReportProblem1", QStringLiteral("Report a problem..."));
     help->addAction(a.ReportProblem1);
     help->addSeparator();

@@ -34,7 +34,9 @@ struct TMainActions : TListActions, TTreeActions {
     QAction* Off1 = nullptr;
     QAction* Diagnostics = nullptr;
     // Help
+    QMenu* Help1 = nullptr;
     QAction* Contents1 = nullptr;
+    QMenu* OtherProducts1 = nullptr;
     QAction* SonefaUSB1 = nullptr;
     QAction* ReportProblem1 = nullptr;
     QAction* About1 = nullptr;

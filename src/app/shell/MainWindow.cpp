@@ -1,8 +1,10 @@
 #include "app/shell/MainWindow.h"
 
 #include "audio/display/LevelDisplay.h"
+#include "app/StartupNotices.h"
 #include "app/shell/AboutBox.h"
 #include "app/shell/TrayIcon.h"
+#include "app/shell/WindowPlacement.h"
 #include "log/Monitor.h"
 #include "profile/ProgramState.h"
 #include "platform/AppFolder.h"
@@ -31,6 +33,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -44,6 +47,7 @@ bool StartupComplete = false;
 
 namespace {
 
+const QString kBrochure = QStringLiteral("Sonefa USB brochure.pdf");
 
 QToolButton* MakeButton(QWidget* parent, const char* name, const QIcon& icon, const QString& hint)
 {
@@ -79,7 +83,8 @@ QIcon RecordIcon()
 }  // namespace
 
 TfmQvr::TfmQvr(const QString& appDir, const QString& argument1, QWidget* parent)
-    : QMainWindow(parent), argument1_(argument1)
+    : QMainWindow(parent), OpenUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      argument1_(argument1)
 {
     setObjectName(QStringLiteral("fmQvr"));
     // 1. The program folder becomes the current directory.
@@ -109,6 +114,7 @@ TfmQvr::TfmQvr(const QString& appDir, const QString& argument1, QWidget* parent)
     DeveloperKeys = argument1_.compare(QLatin1String("ONIDE"), Qt::CaseInsensitive) == 0;
 
     WireShellActions();
+    dialogPlacement_ = new TDialogPlacement(this);
     qApp->installEventFilter(this);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &TfmQvr::OnIdle);
     // The session may end: say yes at once, ask nothing, and close.
@@ -120,6 +126,7 @@ TfmQvr::~TfmQvr()
     qApp->removeEventFilter(this);
     if (IniFile == iniFile_.get()) IniFile = nullptr;
     SetPromptsParent(nullptr);
+    ResumePrompts();
 }
 
 void TfmQvr::BuildLayout()
@@ -299,9 +306,17 @@ void TfmQvr::WireShellActions()
         TAboutBox box(this);
         Prompts().ExecDialog(box);
     });
-    connect(a.SonefaUSB1, &QAction::triggered, this, [] {
-        const QString brochure = AppFile(QStringLiteral("Sonefa USB brochure.pdf"));
-        if (QFile::exists(brochure)) QDesktopServices::openUrl(QUrl::fromLocalFile(brochure));
+    // The brochure is not shipped: the entry is offered only where one was put.
+    connect(a.Help1, &QMenu::aboutToShow, this, [this] {
+        Actions.OtherProducts1->menuAction()->setVisible(!FindDataFile(AppDir, kBrochure).isEmpty());
+    });
+    connect(a.SonefaUSB1, &QAction::triggered, this, [this] {
+        const QString brochure = FindDataFile(AppDir, kBrochure);
+        if (brochure.isEmpty()) {
+            Prompts().ShowMessage(QStringLiteral("The %1 is not available.").arg(kBrochure));
+            return;
+        }
+        OpenDocument(QStringLiteral("the brochure"), brochure, QStringLiteral("a PDF viewer"));
     });
     BindButton(tbDelete, a.Delete1);
     BindButton(tbSearch, a.Search1);
@@ -321,6 +336,9 @@ void TfmQvr::RestorePlacement()
     const int height = IniFile->ReadInteger(p, ini::params::kMainHeight, this->height());
     move(left, top);
     resize(width, height);
+    firstStart_ = !IniFile->ValueExists(p, ini::params::kMainWid);
+    // A placement saved on a larger screen, or at a smaller text size.
+    KeepInside(this, AvailableArea(this));
 }
 
 void TfmQvr::MarkImplemented(std::initializer_list<QObject*> controls)
@@ -357,6 +375,12 @@ void TfmQvr::FinishStartup(bool portOpen)
 
 void TfmQvr::ShowAtStart()
 {
+    if (firstStart_ && Hooks.ListWidthForTypicalRow) {
+        const int tree = Splitter1->sizes().value(0);
+        const int need = (tree > 0 ? tree : 125) + Splitter1->handleWidth() + Hooks.ListWidthForTypicalRow();
+        if (need > width()) resize(need, height());
+    }
+    KeepInside(this, AvailableArea(this));
     // Started at log-on with run-at-log-on on: straight into the notification area.
     const bool atLogOn = argument1_.compare(QLatin1String("STARTUP"), Qt::CaseInsensitive) == 0;
     if (!ExitRequested && atLogOn) {
@@ -375,6 +399,15 @@ void TfmQvr::ShowFromTray()
     activateWindow();
 }
 
+void TfmQvr::OpenDocument(const QString& what, const QString& file, const QString& opener)
+{
+    if (OpenUrl(QUrl::fromLocalFile(file))) return;
+    // No launcher on the desktop: Qt says so on standard error alone.
+    Log(QStringLiteral("No program of the desktop opened ") + file);
+    Prompts().ShowError(QStringLiteral("Unable to open %1\nNo program of this desktop opens it: open the file %2 in %3.")
+                            .arg(what, file, opener));
+}
+
 void TfmQvr::OpenHelp()
 {
     const QString help = FindDataFile(AppDir, QStringLiteral("Help.html"));
@@ -382,7 +415,7 @@ void TfmQvr::OpenHelp()
         Prompts().ShowError(QStringLiteral("\"Help.html\" file does not exist"));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    OpenDocument(QStringLiteral("the help"), help, QStringLiteral("a web browser"));
 }
 
 void TfmQvr::RequestExit()
@@ -391,18 +424,28 @@ void TfmQvr::RequestExit()
     close();
 }
 
-void TfmQvr::CloseWithoutAsking()
-{
-    askNothing_ = true;
-    close();
-    askNothing_ = false;
-}
-
 void TfmQvr::EndSession()
 {
+    if (SessionEnding || closeGranted_) return;
     SessionEnding = true;
     ExitRequested = true;
-    QTimer::singleShot(0, this, &TfmQvr::RequestExit);
+    // Nobody may be there to answer: the open dialogs go, and every later
+    // prompt returns at once; what it would have said goes to the log.
+    EndPrompts([](const QString& text) { Log(QStringLiteral("Not shown, the program ends: ") + OneLogLine(text)); });
+    // Run from the event loop once the handler that asked has returned (it
+    // may be a question's, whose own close is still on the way).
+    QTimer::singleShot(0, this, &TfmQvr::GrantClose);
+}
+
+void TfmQvr::GrantClose()
+{
+    if (closeGranted_) return;
+    if (Hooks.PlayerPlaying && Hooks.PlayerPlaying() && Hooks.StopAction) Hooks.StopAction();
+    if (Hooks.Receiving && Hooks.Receiving() && Hooks.StopAction) Hooks.StopAction();
+    closeGranted_ = true;
+    CloseSteps();
+    hide();
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 bool TfmQvr::CloseQuery()
@@ -414,7 +457,7 @@ bool TfmQvr::CloseQuery()
     }
     if (!Hooks.Receiving || !Hooks.Receiving()) return true;
     // At the end of a session nothing may be asked: keep the call and go.
-    if (SessionEnding || askNothing_ || Prompts().Confirm(QStringLiteral("Exit while recording?"))) {
+    if (SessionEnding || Prompts().Confirm(QStringLiteral("Exit while recording?"))) {
         if (Hooks.StopAction) Hooks.StopAction();
         return true;
     }
@@ -452,10 +495,23 @@ void TfmQvr::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The session ended while the question waited: its close has run.
+    if (closeGranted_) {
+        event->accept();
+        return;
+    }
     closeGranted_ = true;
     CloseSteps();
     event->accept();
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void TfmQvr::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The desktop frames the window only once it is shown: then the frame
+    // is known and the whole of it is brought inside.
+    if (!event->spontaneous()) QTimer::singleShot(0, this, [this] { KeepInside(this, AvailableArea(this)); });
 }
 
 void TfmQvr::changeEvent(QEvent* event)

@@ -15,9 +15,11 @@ class QLabel;
 class QSlider;
 class QSplitter;
 class QToolButton;
+class QUrl;
 
 namespace qvr {
 
+class TDialogPlacement;
 class TIniFile;
 class TLevelDisplay;
 class TTrayIcon;
@@ -36,6 +38,7 @@ struct TShellHooks {
     std::function<void()> RecordAction;        // acRecordExecute
     std::function<void()> SaveTree;            // Tree.ini
     std::function<void(TIniFile&)> SaveColumnWidths;
+    std::function<int()> ListWidthForTypicalRow;  // the recordings list showing a typical row whole
     std::function<bool(int key)> DeveloperKey;  // Alt+digit keys handled by other components
 };
 
@@ -95,18 +98,21 @@ public:
     void SetRecordEnabled(bool enabled);
     // The entry's last steps: Record disabled without an open port, status panels.
     void FinishStartup(bool portOpen);
-    // Shown, or kept in the notification area when started at log-on.
+    // Shown, or kept in the notification area when started at log-on; inside
+    // the screen's available area, and at a first start as wide as a
+    // typical row of the list needs.
     void ShowAtStart();
     void ShowFromTray();
+    // Help > Contents, F1, the Help button: Help.html in the desktop's browser.
     void OpenHelp();
-    // Closes the window for good ("E&xit", tray "Exit", the end of a session).
+    // How documents are opened: the desktop's program for them.
+    std::function<bool(const QUrl&)> OpenUrl;
+    // Closes the window for good ("E&xit", tray "Exit").
     void RequestExit();
-    // The close request of another program (the closer): nobody may be there
-    // to answer, so, as at the end of a session, nothing is asked and a
-    // recording is stopped and catalogued. Run-at-log-on still only hides.
-    void CloseWithoutAsking();
-    // The session ends (or the program is told to stop): close without
-    // asking anything, a call being recorded is stopped and catalogued.
+    // The session ends, or the program is told to stop (the closer, SIGTERM,
+    // SIGINT): it ends whatever dialog is open and whatever the run-at-log-on
+    // setting, asking nothing; a call being recorded is stopped and
+    // catalogued first.
     void EndSession();
     // A close was granted (the program is ending).
     bool CloseGranted() const { return closeGranted_; }
@@ -120,6 +126,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildLayout();
@@ -133,13 +140,18 @@ private:
     void RestorePlacement();
     bool CloseQuery();
     void CloseSteps();
+    // Opens a shipped document; where nothing opens it, says where it is.
+    void OpenDocument(const QString& what, const QString& file, const QString& opener);
+    // The close the end of a session grants: no question, no hiding.
+    void GrantClose();
     void OnIdle();
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
 
     std::unique_ptr<TIniFile> iniFile_;
+    TDialogPlacement* dialogPlacement_ = nullptr;
     QString argument1_;
+    bool firstStart_ = false;  // no placement saved yet
     bool closeGranted_ = false;
-    bool askNothing_ = false;
 };
 
 }  // namespace qvr

@@ -20,11 +20,14 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
 #include <QToolButton>
 
 namespace qvr {
 
 const QString TRecordingList::kSearchFinished = QStringLiteral("            Search finished            ");
+// What caller ID gives for a call: the number and the name.
+const QString TRecordingList::kTypicalComment = QStringLiteral("0123456789 | NAME = CONNECTICUT MUTUAL");
 
 namespace {
 
@@ -288,6 +291,16 @@ int TRecordingList::FittingWidth(const QStringList& texts) const
     int widest = 0;
     for (const QString& t : texts) widest = std::max({widest, cell.horizontalAdvance(t), caption.horizontalAdvance(t)});
     return widest + 2 * kCellMargin;
+}
+
+int TRecordingList::TypicalRowWidth() const
+{
+    int width = FittingWidth({kTypicalComment});
+    for (const int column : {TRecordingsModel::kDateS, TRecordingsModel::kTimeS, TRecordingsModel::kDuration})
+        width += grid_->columnWidth(column);
+    if (grid_->verticalHeader()->isVisibleTo(grid_)) width += grid_->verticalHeader()->sizeHint().width();
+    // Room for the scroll bar a long folder shows.
+    return width + 2 * grid_->frameWidth() + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
 }
 
 void TRecordingList::SaveColumnWidths(TIniFile& ini) const

@@ -80,6 +80,10 @@ public:
     void SetColumnWidths(int date, int time, int duration);
     // Params/"Date", "Time", "Duration".
     void SaveColumnWidths(TIniFile& ini) const;
+    // The width that shows a typical row whole: its date, time and duration
+    // columns, and a comment with a caller's number and name.
+    int TypicalRowWidth() const;
+    static const QString kTypicalComment;
 
     // The record navigator: First, Prior, Next, Last.
     void BindNavigator(QToolButton* first, QToolButton* prior, QToolButton* next, QToolButton* last);
