@@ -245,8 +245,10 @@ bool TfmModem::Answered(int result, const QString& command)
     if (result == crNoRoom) {
         OpenFailure = QStringLiteral("\"%1\" could not be sent to COM%2").arg(command).arg(port) + advice;
     } else {
-        // What came back is shown as it came, noise included.
-        const QString reply = RxText.trimmed();
+        // What came back is shown as it came, noise included, but for the
+        // modem's echo of the command itself.
+        QString reply = RxText.trimmed();
+        if (reply.startsWith(command, Qt::CaseInsensitive)) reply = reply.mid(command.size()).trimmed();
         const QString what = reply.isEmpty() ? QStringLiteral("nothing in %1 s").arg(fmSettings->seTimeOut.Value())
                                              : QLatin1Char('"') + VisibleText(reply) + QLatin1Char('"');
         OpenFailure = QStringLiteral("COM%1 answered \"%2\" with %3").arg(port).arg(command, what) + advice;
