@@ -225,4 +225,22 @@ TEST_F(SettingsCommand, FindModemsSetsTheModemUpAgainAndLeavesOnlyOk)
     EXPECT_TRUE(Window().Actions.Record1->isEnabled());
 }
 
+TEST_F(SettingsCommand, FindModemsAsksBeforeItWouldMissARingingCall)
+{
+    WriteProfile(PlaybackPcmBlock());
+    TIniFile(File("qvr.ini")).WriteInteger("General", "RingTimeOut", 1500);
+    StartSim("wait 2s\ncall rings=2 cadence=8s number=0123456789 voice=wav:clip.wav,silence\nwait 600s\n");
+    StartProgram();
+    ASSERT_TRUE(IdleUntil([&] { return Log().contains("ring"); }, 15000));
+    RunSettings([&](TSettingsDialog& d) {
+        d.btnFindModems->click();  // answered No
+        EXPECT_EQ(prompts.Shown.filter("A call is ringing").size(), 1) << prompts.Shown.join('\n').toStdString();
+        EXPECT_FALSE(prompts.Shown.contains("dialog: SpecModemForm"));
+        EXPECT_TRUE(fmModem->PortOpen);
+        EXPECT_TRUE(IdleUntil([&] { return RowCount() == 1 && !fmModem->Receiving; }, 40000));
+        d.BtnCancel->click();
+    });
+    EXPECT_EQ(Catalogue->Recordings().FieldText("Comment"), "0123456789");
+}
+
 }  // namespace
