@@ -1,12 +1,12 @@
 #include "app/ModemActions.h"
 
-#include "engine/ModemEngine.h"
-#include "log/Monitor.h"
+#include "app/ModemKeeper.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/TrayIcon.h"
-#include "profile/ProgramState.h"
+#include "engine/ModemEngine.h"
+#include "log/Monitor.h"
 #include "platform/Prompts.h"
-#include "settings/SettingsStore.h"
+#include "profile/ProgramState.h"
 
 #include <QAction>
 #include <QMenu>
@@ -14,7 +14,8 @@
 
 namespace qvr {
 
-TModemActions::TModemActions(TfmQvr& window, TfmModem& modem) : QObject(&window), window_(window), modem_(modem)
+TModemActions::TModemActions(TfmQvr& window, TfmModem& modem, TModemKeeper& keeper)
+    : QObject(&window), window_(window), modem_(modem), keeper_(keeper)
 {
     TMainActions& a = window_.Actions;
     TfmQvr::MarkImplemented({a.On1, a.TrayModemOn, a.Off1, a.TrayModemOff, a.Modem1});
@@ -27,65 +28,14 @@ TModemActions::TModemActions(TfmQvr& window, TfmModem& modem) : QObject(&window)
         connect(off, &QAction::triggered, this, &TModemActions::acModemOffExecute);
     }
     a.Modem1->setEnabled(true);
-    connect(&modem_, &TfmModem::PortOpened, this, [this] { ShowPortState(true); });
-    connect(&modem_, &TfmModem::PortClosed, this, [this] { ShowPortState(false); });
-    ShowPortState(modem_.PortOpen);
-    tmReopen.setInterval(kReopenMs);
-    connect(&tmReopen, &QTimer::timeout, this, &TModemActions::TryReopen);
-    connect(&modem_, &TfmModem::PortFailed, this, &TModemActions::DeviceFailed);
-}
-
-void TModemActions::ModemIsOn()
-{
-    tmReopen.stop();
-    window_.TrayIcon->SetIconIndex(0);
-    if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
-    else modem_.DisableAutoRecord();
-    window_.SetRecordEnabled(VoiceFeatures);
-}
-
-void TModemActions::DeviceFailed()
-{
-    // The port closes itself; a recording in progress is ended by the
-    // recording control, which then tries the port once. Until the device is
-    // back nothing can be recorded.
-    window_.SetRecordEnabled(false);
-    tmReopen.start();
-}
-
-void TModemActions::TryReopen()
-{
-    if (modem_.PortOpen) {
-        tmReopen.stop();
-        return;
-    }
-    // A recording being finished reopens the port itself.
-    if (window_.RecSb1->isChecked() || modem_.Receiving || !modem_.DevicePresent()) return;
-    if (!modem_.OpenPort(ModemParams.Port, true)) return;  // the reason is in the log; tried again later
-    Log(QStringLiteral("Com port %1 is back: the modem is on again").arg(ModemParams.Port));
-    ModemIsOn();
-}
-
-void TModemActions::ShowPortState(bool open)
-{
-    TMainActions& a = window_.Actions;
-    window_.SetStatusText(0, open ? QStringLiteral(" Modem on") : QStringLiteral(" Modem off"));
-    a.On1->setChecked(open);
-    a.TrayModemOn->setChecked(open);
-    a.Off1->setChecked(!open);
-    a.TrayModemOff->setChecked(!open);
 }
 
 void TModemActions::acModemOnExecute()
 {
     Log(QStringLiteral("-- Modem on clicked"));
     if (modem_.PortOpen) return;
-    if (modem_.OpenPort(ModemParams.Port, true)) {
-        ModemIsOn();
-        return;
-    }
-    Prompts().ShowError(modem_.OpenErrorMessage(ModemParams.Port));
-    window_.SetRecordEnabled(false);
+    // Record stays disabled until the modem answers; it is tried again meanwhile.
+    if (!keeper_.SwitchOn()) Prompts().ShowError(modem_.OpenErrorMessage(ModemParams.Port));
 }
 
 void TModemActions::acModemOffExecute()
@@ -94,9 +44,9 @@ void TModemActions::acModemOffExecute()
     // A call being recorded is finished and catalogued first: closing the
     // port under it would leave it without its row.
     if (window_.RecSb1->isChecked() && modem_.Receiving && window_.Hooks.StopAction) window_.Hooks.StopAction();
-    // Off holds: a failed device is no longer looked for, and closing the
-    // port forgets a call that was ringing.
-    tmReopen.stop();
+    // Off holds: the modem is no longer waited for, and closing the port
+    // forgets a call that was ringing.
+    keeper_.SwitchOff();
     if (!modem_.ClosePort()) return;
     window_.TrayIcon->SetIconIndex(1);
     // Nothing opens the port again until Modem On: Record would.

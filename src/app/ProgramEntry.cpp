@@ -5,6 +5,7 @@
 #include "app/LibraryWiring.h"
 #include "app/MailActions.h"
 #include "app/ModemActions.h"
+#include "app/ModemKeeper.h"
 #include "app/ModemSetup.h"
 #include "app/PlayerControls.h"
 #include "app/PostProcessEntries.h"
@@ -74,18 +75,22 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     modem_ = std::make_unique<TfmModem>();
     fmModem = modem_.get();
     modemSetup_ = std::make_unique<TModemSetup>(*mainWindow_, *modem_);
-    modemActions_ = std::make_unique<TModemActions>(*mainWindow_, *modem_);
+    modemKeeper_ = std::make_unique<TModemKeeper>(*mainWindow_, *modem_);
+    modemActions_ = std::make_unique<TModemActions>(*mainWindow_, *modem_, *modemKeeper_);
     mailActions_ = std::make_unique<TMailActions>(*mainWindow_, *library_, modemSetup_->Diagnostics(),
                                                   modemSetup_->QueryWindow(), *askSupport_);
     mainWindow_->Hooks.Receiving = [] { return fmModem && fmModem->Receiving; };
     recordingControl_ = std::make_unique<TRecordingControl>(*mainWindow_, *modem_);
-    initQvr_ = std::make_unique<TfmInitQVR>(*mainWindow_, *modem_,
+    initQvr_ = std::make_unique<TfmInitQVR>(*mainWindow_, *modem_, *modemKeeper_,
                                             [this](const TIniFile& ini) { library_->ApplySettings(ini); },
                                             &modemSetup_->Wizard());
     audio_ = std::make_unique<TfmAudio>();
     fmAudio = audio_.get();
-    settingsDialog_ = std::make_unique<TSettingsDialog>(*settings_, *modem_, &modemSetup_->Wizard(), mainWindow_.get());
-    settingsCommand_ = std::make_unique<TSettingsCommand>(*mainWindow_, *modem_, *settingsDialog_, *initQvr_);
+    settingsDraft_ = std::make_unique<TfmSettings>(FormatDescription);
+    settingsDialog_ =
+        std::make_unique<TSettingsDialog>(*settingsDraft_, *modem_, &modemSetup_->Wizard(), mainWindow_.get());
+    settingsCommand_ =
+        std::make_unique<TSettingsCommand>(*mainWindow_, *modem_, *modemKeeper_, *settingsDialog_, *initQvr_);
 }
 
 void TProgram::Start()
@@ -108,11 +113,13 @@ TProgram::~TProgram()
     audio_.reset();
     settingsCommand_.reset();
     settingsDialog_.reset();
+    settingsDraft_.reset();
     initQvr_.reset();
     recordingControl_.reset();
     mainWindow_->Hooks.Receiving = nullptr;
     mailActions_.reset();
     modemActions_.reset();
+    modemKeeper_.reset();
     modemSetup_.reset();
     fmModem = nullptr;
     modem_.reset();

@@ -14,6 +14,7 @@ class TMailActions;
 class TfmModem;
 class TfmMonitor;
 class TModemActions;
+class TModemKeeper;
 class TModemSetup;
 class TPlayerControls;
 class TPostProcessEntries;
@@ -60,11 +61,13 @@ private:
     std::unique_ptr<TPostProcessEntries> postProcess_;
     std::unique_ptr<TfmModem> modem_;
     std::unique_ptr<TModemSetup> modemSetup_;
+    std::unique_ptr<TModemKeeper> modemKeeper_;
     std::unique_ptr<TModemActions> modemActions_;
     std::unique_ptr<TMailActions> mailActions_;
     std::unique_ptr<TRecordingControl> recordingControl_;
     std::unique_ptr<TfmInitQVR> initQvr_;
     std::unique_ptr<TfmAudio> audio_;
+    std::unique_ptr<TfmSettings> settingsDraft_;  // what the settings dialog edits until it is closed
     std::unique_ptr<TSettingsDialog> settingsDialog_;
     std::unique_ptr<TSettingsCommand> settingsCommand_;
     std::unique_ptr<TfmCallerID> callerId_;

@@ -1,5 +1,6 @@
 #include "app/StartupInit.h"
 
+#include "app/ModemKeeper.h"
 #include "engine/ModemEngine.h"
 #include "engine/serial/TickWait.h"
 #include "library/catalogue/Catalogue.h"
@@ -22,9 +23,10 @@
 
 namespace qvr {
 
-TfmInitQVR::TfmInitQVR(TfmQvr& window, TfmModem& modem, std::function<void(const TIniFile&)> applyToLibrary,
-                       TSpecModemForm* wizard)
-    : QObject(&window), window_(window), modem_(modem), applyToLibrary_(std::move(applyToLibrary)), wizard_(wizard)
+TfmInitQVR::TfmInitQVR(TfmQvr& window, TfmModem& modem, TModemKeeper& keeper,
+                       std::function<void(const TIniFile&)> applyToLibrary, TSpecModemForm* wizard)
+    : QObject(&window), window_(window), modem_(modem), keeper_(keeper), applyToLibrary_(std::move(applyToLibrary)),
+      wizard_(wizard)
 {
     setObjectName(QStringLiteral("fmInitQVR"));
 }
@@ -62,6 +64,12 @@ void TfmInitQVR::EnsureModemProfile()
 
 void TfmInitQVR::ApplySettings()
 {
+    ApplyToWindow();
+    if (IniFile->SectionExists(ini::kModem)) SwitchModemOn();
+}
+
+void TfmInitQVR::ApplyToWindow()
+{
     LoadModemParams();
     VoiceFeatures = IniFile->ReadBool(ini::kParams, ini::params::kVoicefeatures, true);
     fmSettings->cbExtPlayer = IniFile->ReadBool(ini::kParams, ini::params::kExtPlayer, false);
@@ -88,14 +96,13 @@ void TfmInitQVR::ApplySettings()
                                                        window_.Actions.Next1})
         TfmQvr::SetControlEnabled(c, false);
     if (Catalogue) Catalogue->RunDataChange();
-    if (modemSection) {
-        if (!modem_.OpenPort(ModemParams.Port, true)) {
-            Prompts().ShowError(modem_.OpenErrorMessage(ModemParams.Port));
-            window_.SetRecordEnabled(false);
-        }
-        if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
-        else modem_.DisableAutoRecord();
-    }
+}
+
+void TfmInitQVR::SwitchModemOn()
+{
+    // Absent or not answering, the modem is waited for: the message may stay
+    // up while it comes back.
+    if (!keeper_.SwitchOn()) Prompts().ShowError(modem_.OpenErrorMessage(ModemParams.Port));
 }
 
 }  // namespace qvr

@@ -11,6 +11,25 @@
 
 namespace qvr {
 
+namespace {
+
+// Text from the line as a message can show it: control characters and bytes
+// beyond ASCII as \xNN, and no longer than a line.
+QString VisibleText(const QString& text)
+{
+    constexpr int kLongest = 40;
+    QString shown;
+    for (const QChar c : text) {
+        const ushort code = c.unicode();
+        if (code >= 0x20 && code < 0x7f) shown += c;
+        else shown += QStringLiteral("\\x") + QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        if (shown.size() >= kLongest) return shown.left(kLongest) + QStringLiteral("...");
+    }
+    return shown;
+}
+
+}  // namespace
+
 TfmModem* fmModem = nullptr;
 
 void EngineLog(const QString& line)
@@ -49,6 +68,7 @@ bool TfmModem::OpenPort(int comNumber, bool runInit)
 {
     if (PortOpen) return true;
     OpenFailure.clear();
+    Unanswered = false;
     bool isNumber = false;
     const int baud = fmSettings->cbBaudrate.Text().toInt(&isNumber);
     // A speed list left without a selection (a stray index in qvr.ini) has no
@@ -83,7 +103,11 @@ bool TfmModem::OpenPort(int comNumber, bool runInit)
         OpenFailure = QStringLiteral("COM%1 closed again as it opened").arg(comNumber);
         return false;
     }
-    if (runInit) InitModem();
+    // A modem that does not answer is off, not on: the port is given back.
+    if (runInit && !InitModem()) {
+        ClosePort();
+        return false;
+    }
     return true;
 }
 
@@ -94,7 +118,8 @@ bool TfmModem::DevicePresent() const
 
 QString TfmModem::OpenErrorMessage(int comNumber) const
 {
-    QString text = QStringLiteral("Error during opening com port %1").arg(comNumber);
+    QString text = Unanswered ? QStringLiteral("The modem does not answer as expected")
+                              : QStringLiteral("Error during opening com port %1").arg(comNumber);
     if (!OpenFailure.isEmpty()) text += QLatin1Char('\n') + OpenFailure;
     return text;
 }
@@ -183,20 +208,54 @@ bool TfmModem::SendCommandNoWait(const QString& command, const QString& caption)
     return true;
 }
 
-void TfmModem::InitModem()
+bool TfmModem::InitModem()
 {
-    SendCommand(QStringLiteral("atz"), QStringLiteral("Modem Reset.."), QStringLiteral("ok"));
-    SendCommand(QStringLiteral("atE0"), QStringLiteral("echo off.."), QStringLiteral("ok"));
-    SendCommand(QStringLiteral("ath0"), QStringLiteral("Modem on hook.."), QStringLiteral("ok"));
-    SendCommand(QStringLiteral("ats0=0"), QStringLiteral("Setting autoanswer off.."), QStringLiteral("ok"));
+    const QString ok = QStringLiteral("ok");
+    // A modem that resets as its port opens may still be starting: the
+    // first command is asked once more before the modem counts as silent.
+    int result = SendCommand(QStringLiteral("atz"), QStringLiteral("Modem Reset.."), ok);
+    if (result == crTimeOut) result = SendCommand(QStringLiteral("atz"), QStringLiteral("Modem Reset.."), ok);
+    if (!Answered(result, QStringLiteral("atz"))) return false;
+    const std::pair<QString, QString> steps[] = {{QStringLiteral("atE0"), QStringLiteral("echo off..")},
+                                                 {QStringLiteral("ath0"), QStringLiteral("Modem on hook..")},
+                                                 {QStringLiteral("ats0=0"), QStringLiteral("Setting autoanswer off..")}};
+    for (const auto& step : steps) {
+        if (!Answered(SendCommand(step.first, step.second, ok), step.first)) return false;
+    }
     if (fmSettings->cbCallerID) {
         if (!IsRefused(ModemParams.ForCallerId)) {
-            SendCommand(ModemParams.ForCallerId, QStringLiteral("Enable caller ID.."), QStringLiteral("ok"));
+            const int callerId = SendCommand(ModemParams.ForCallerId, QStringLiteral("Enable caller ID.."), ok);
             CallerText.clear();
+            if (!Answered(callerId, ModemParams.ForCallerId)) return false;
         }
     } else if (!IsRefused(ModemParams.DisCallerId)) {
-        SendCommand(ModemParams.DisCallerId, QStringLiteral("Disable caller ID.."), QStringLiteral("ok"));
+        return Answered(SendCommand(ModemParams.DisCallerId, QStringLiteral("Disable caller ID.."), ok),
+                        ModemParams.DisCallerId);
     }
+    return true;
+}
+
+bool TfmModem::Answered(int result, const QString& command)
+{
+    // A blank command (a profile without one) was never meant to be answered.
+    if ((result != crTimeOut && result != crNoRoom) || command.trimmed().isEmpty()) return true;
+    const int port = ComPort1.ComNumber();
+    const QString advice = QStringLiteral(": check that the modem is switched on, and its speed and flow control "
+                                          "in the settings (Modem page)");
+    if (result == crNoRoom) {
+        OpenFailure = QStringLiteral("\"%1\" could not be sent to COM%2").arg(command).arg(port) + advice;
+    } else {
+        // What came back is shown as it came, noise included, but for the
+        // modem's echo of the command itself.
+        QString reply = RxText.trimmed();
+        if (reply.startsWith(command, Qt::CaseInsensitive)) reply = reply.mid(command.size()).trimmed();
+        const QString what = reply.isEmpty() ? QStringLiteral("nothing in %1 s").arg(fmSettings->seTimeOut.Value())
+                                             : QLatin1Char('"') + VisibleText(reply) + QLatin1Char('"');
+        OpenFailure = QStringLiteral("COM%1 answered \"%2\" with %3").arg(port).arg(command, what) + advice;
+    }
+    Unanswered = true;
+    EngineLog(QStringLiteral("The modem does not answer as expected: ") + OpenFailure);
+    return false;
 }
 
 void TfmModem::ComPort1PortOpen()

@@ -51,13 +51,19 @@ public:
     bool ClosePort();
     // The modem's device is there to be opened (an unplugged one is not).
     bool DevicePresent() const;
-    // "Error during opening com port N", with the cause and what to do on a
-    // second line when the last OpenPort failed.
+    // Why the last OpenPort failed, as the window says it: "Error during
+    // opening com port N", or that the modem does not answer as expected
+    // when the port opened but the modem-on sequence went unanswered; the
+    // cause and what to do on a second line.
     QString OpenErrorMessage(int comNumber) const;
     int SendCommand(const QString& command, const QString& caption, const QString& expected);
     int QueryModem(const QString& command, QString& reply);
     bool SendCommandNoWait(const QString& command, const QString& caption);
-    void InitModem();
+    // The modem-on sequence. False when the modem left a command unanswered
+    // (silent, or only noise): the sequence stops there and OpenFailure
+    // names the command and what came back. A refusal ("error") is an
+    // answer.
+    bool InitModem();
 
     // Voice reception: the modem's voice data is split into a file stream
     // (2048-byte pieces to cnvWav, on to WavWriter) and a display stream
@@ -117,6 +123,7 @@ public:
     // Command channel state.
     bool PortOpen = false;
     QString OpenFailure;  // why the last OpenPort failed, with what to do; empty when it did not
+    bool Unanswered = false;  // it failed because the modem did not answer its modem-on sequence
     bool ReplyArrived = false;
     bool ReplyPending = false;  // a command waits for its reply word: only then is one looked for
     QString ReplyWord;  // "ok", "error", "connect" or "time out"
@@ -183,6 +190,7 @@ private:
     // Command channel.
     bool SendLine(const QString& command, bool discardInput);
     void WaitReply();
+    bool Answered(int result, const QString& command);
     void CommandModeReceive(int count);
     // Line events.
     void SetUpLineEvents();

@@ -33,6 +33,23 @@ const QStringList& TDiagnostics::Commands()
     return commands;
 }
 
+void TDiagnostics::RestoreModem(bool wasOn)
+{
+    // The queries leave the modem in voice mode ("at+fclass=8"), where many
+    // modems ring as <DLE>R: it goes back to what the modem-on sequence
+    // makes of it, or off again if it was off.
+    if (!wasOn) {
+        modem_.ClosePort();
+        return;
+    }
+    if (!modem_.PortOpen) return;  // gone meanwhile: it is waited for where it is meant to be on
+    if (!modem_.InitModem()) {
+        modem_.ClosePort();
+        return;
+    }
+    if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
+}
+
 bool TDiagnostics::RunDiagnostics()
 {
     Log(QStringLiteral("Diagnostics"));
@@ -41,7 +58,8 @@ bool TDiagnostics::RunDiagnostics()
         messages_.Error(QStringLiteral("Diagnostics cannot run while a call is being recorded"));
         return false;
     }
-    if (!modem_.PortOpen && !modem_.OpenPort(ModemParams.Port, true)) {
+    const bool wasOn = modem_.PortOpen;
+    if (!wasOn && !modem_.OpenPort(ModemParams.Port, true)) {
         messages_.Error(modem_.OpenErrorMessage(ModemParams.Port));
         return false;
     }
@@ -77,7 +95,7 @@ bool TDiagnostics::RunDiagnostics()
         memo_.Append(QStringLiteral(" "));
     }
     if (progress_) progress_->End();
-    if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
+    RestoreModem(wasOn);
     if (cancelled) return false;
 
     QByteArray data;

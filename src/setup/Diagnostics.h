@@ -26,9 +26,11 @@ public:
     // Opens the modem's port if it is closed (with the modem-on sequence),
     // questions the modem with Commands() under the progress window, with
     // automatic recording off meanwhile where it is on, and writes the
-    // lines to Diagnostics.log. The port stays open. False, after an error
-    // message, when the port cannot be opened, a call is being recorded, the program
-    // is closing meanwhile, or the file cannot be written.
+    // lines to Diagnostics.log. The modem is then left as it was: on, as
+    // the modem-on sequence leaves it and with the line armed again, or off.
+    // False, after an error message, when the port cannot be opened, a call
+    // is being recorded, the program is closing meanwhile, or the file
+    // cannot be written.
     bool RunDiagnostics();
 
     // The commands, in the order they are sent.
@@ -43,6 +45,8 @@ public:
     static constexpr char kFileName[] = "Diagnostics.log";
 
 private:
+    void RestoreModem(bool wasOn);
+
     TfmModem& modem_;
     TQueryMemo& memo_;
     TSetupMessages& messages_;

@@ -2,6 +2,7 @@
 // in-memory port.
 
 #include "app/ModemActions.h"
+#include "app/ModemKeeper.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/TrayIcon.h"
 #include "engine/EngineFixture.h"
@@ -20,11 +21,13 @@ protected:
     {
         cwd_ = QDir::currentPath();
         window_ = std::make_unique<TfmQvr>(home.Path(), QString());
-        actions_ = std::make_unique<TModemActions>(*window_, *modem);
+        keeper_ = std::make_unique<TModemKeeper>(*window_, *modem);
+        actions_ = std::make_unique<TModemActions>(*window_, *modem, *keeper_);
     }
     void TearDown() override
     {
         actions_.reset();
+        keeper_.reset();
         window_.reset();
         IniFile = &home.Ini();
         QDir::setCurrent(cwd_);
@@ -32,6 +35,7 @@ protected:
 
     QString cwd_;
     std::unique_ptr<TfmQvr> window_;
+    std::unique_ptr<TModemKeeper> keeper_;
     std::unique_ptr<TModemActions> actions_;
 };
 

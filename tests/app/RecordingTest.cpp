@@ -264,7 +264,7 @@ TEST_F(Recording, TheDeviceVanishingEndsTheRecordingAndTheModemComesBackWithIt)
             EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
         }
     }
-    EXPECT_EQ(Window().StatusPanel[0]->text(), " Modem off");
+    EXPECT_TRUE(IdleUntil([&] { return Window().StatusPanel[0]->text() == " Modem off: waiting for it"; }, 5000));
     EXPECT_EQ(Log().filter("Modem device failed: COM1").size(), 1) << Log().join('\n').toStdString();
     EXPECT_EQ(Log().filter("Com port 1 not opened: ").size(), 1) << "the failed reopen, with its reason";
 

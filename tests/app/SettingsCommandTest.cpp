@@ -1,6 +1,7 @@
-// "Settings..." in the running program on the simulated line: the port is
-// closed while the dialog shows, the settings apply to the next recording,
-// and "Find modems" sets the modem up again.
+// "Settings..." in the running program on the simulated line: the modem
+// stays on and records while the dialog shows, the settings apply to the
+// next recording, the port is reopened only for a new serial line, and
+// "Find modems" sets the modem up again.
 
 #include "RecorderFixture.h"
 
@@ -48,8 +49,8 @@ protected:
     {
         prompts.DialogHandlers["SettingsDialog"] = [&](QDialog& d) {
             auto& dialog = static_cast<TSettingsDialog&>(d);
-            EXPECT_FALSE(fmModem->PortOpen) << "the port is closed while the settings show";
-            EXPECT_FALSE(fmModem->WatchRings);
+            EXPECT_TRUE(fmModem->PortOpen) << "the modem stays on while the settings show";
+            EXPECT_EQ(fmModem->WatchRings, fmSettings->cbAutoMode);
             edit(dialog);
             return d.result();
         };
@@ -129,7 +130,7 @@ TEST_F(SettingsCommand, CancelKeepsTheFileAndRestoresTheLine)
     EXPECT_TRUE(fmModem->WatchRings) << "automatic recording is armed again";
 }
 
-TEST_F(SettingsCommand, ACallRingingWhenTheSettingsOpenIsNotRecordedMeanwhile)
+TEST_F(SettingsCommand, ACallWhileTheSettingsShowIsRecorded)
 {
     WriteProfile(PlaybackPcmBlock());
     TIniFile(File("qvr.ini")).WriteInteger("General", "RingTimeOut", 1500);
@@ -137,29 +138,53 @@ TEST_F(SettingsCommand, ACallRingingWhenTheSettingsOpenIsNotRecordedMeanwhile)
     StartProgram();
     ASSERT_TRUE(IdleUntil([&] { return Log().contains("ring"); }, 15000));
     RunSettings([&](TSettingsDialog& d) {
-        // The user looks at the pages for longer than the ring time-out.
-        Idle(2500);
-        EXPECT_FALSE(Log().contains("-- Recording started"));
-        EXPECT_FALSE(fmModem->Receiving);
-        EXPECT_FALSE(fmModem->PortOpen);
+        // The user looks at the pages while the call is taken and ends.
+        EXPECT_TRUE(IdleUntil([&] { return RowCount() == 1 && !fmModem->Receiving && fmModem->WatchRings; }, 40000))
+            << Log().join('\n').toStdString();
         d.BtnOk->click();
     });
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_TRUE(QFile::exists(StorageDir() + Catalogue->RecordingFileName() + ".wav"));
+    EXPECT_EQ(Catalogue->Recordings().FieldText("Comment"), "0123456789");
     EXPECT_TRUE(fmModem->PortOpen);
+    EXPECT_TRUE(fmModem->WatchRings);
+    EXPECT_EQ(prompts.Messages(), QStringList{});
 }
 
-TEST_F(SettingsCommand, TheRingGapIsNotMeasuredAcrossTheSettings)
+TEST_F(SettingsCommand, OkReopensThePortOnlyForANewSerialLine)
 {
-    // The first call ever: its first two rings would teach the ring time-out.
-    WriteProfile(PlaybackPcmBlock());
-    StartSim("wait 2s\ncall rings=2 cadence=8s number=0123456789\nwait 600s\n");
-    StartProgram();
-    ASSERT_TRUE(IdleUntil([&] { return Log().contains("ring"); }, 15000));
-    ASSERT_TRUE(fmModem->timer1.isActive());
-    RunSettings([&](TSettingsDialog& d) {
-        EXPECT_FALSE(fmModem->timer1.isActive());
-        EXPECT_FALSE(fmModem->tmRingSpan.isActive());
-        d.BtnCancel->click();
-    });
+    struct TCase {
+        const char* name;
+        std::function<void(TSettingsDialog&)> edit;
+        bool reopened;
+    };
+    const TCase cases[] = {
+        {"speed", [](TSettingsDialog& d) { d.cbBaudrate->setCurrentIndex(0); }, true},
+        {"flow control", [](TSettingsDialog& d) { d.cbFlowCntr->setCurrentIndex(d.cbFlowCntr->currentIndex() == 0 ? 1 : 0); }, true},
+        {"automatic recording", [](TSettingsDialog& d) { d.cbAutoMode->click(); }, false},
+        {"nothing", [](TSettingsDialog&) {}, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteProfile(PlaybackPcmBlock());
+        StartSim(QString());
+        StartProgram();
+        ASSERT_TRUE(fmModem->PortOpen);
+        const qsizetype before = Log().size();
+        RunSettings([&](TSettingsDialog& d) {
+            c.edit(d);
+            d.BtnOk->click();
+        });
+        const QStringList after = Log().mid(before);
+        EXPECT_EQ(after.contains("Com port 1 closed..."), c.reopened) << after.join('\n').toStdString();
+        EXPECT_EQ(after.contains("Modem Reset.."), c.reopened);
+        EXPECT_TRUE(fmModem->PortOpen);
+        EXPECT_EQ(fmModem->WatchRings, fmSettings->cbAutoMode);
+        EXPECT_EQ(prompts.Messages(), QStringList{});
+        program.reset();
+        sim.reset();
+        QFile::remove(File("qvr.ini"));
+    }
 }
 
 TEST_F(SettingsCommand, FindModemsSetsTheModemUpAgainAndLeavesOnlyOk)
@@ -180,6 +205,7 @@ TEST_F(SettingsCommand, FindModemsSetsTheModemUpAgainAndLeavesOnlyOk)
     RunSettings([&](TSettingsDialog& d) {
         d.btnFindModems->click();
         EXPECT_FALSE(d.BtnCancel->isEnabled());
+        EXPECT_TRUE(fmModem->PortOpen) << "the modem just set up is on while the dialog still shows";
         model = d.Label1->text();
         EXPECT_EQ(model, IniFile->ReadString("Modem", "Model", "?"));
         EXPECT_NE(model, "Simulated voice modem") << "the profile was written afresh";
@@ -197,6 +223,24 @@ TEST_F(SettingsCommand, FindModemsSetsTheModemUpAgainAndLeavesOnlyOk)
     EXPECT_EQ(IniFile->ReadString("Modem", "baudrate", "?"), "1") << "written again by OK";
     EXPECT_TRUE(fmModem->PortOpen);
     EXPECT_TRUE(Window().Actions.Record1->isEnabled());
+}
+
+TEST_F(SettingsCommand, FindModemsAsksBeforeItWouldMissARingingCall)
+{
+    WriteProfile(PlaybackPcmBlock());
+    TIniFile(File("qvr.ini")).WriteInteger("General", "RingTimeOut", 1500);
+    StartSim("wait 2s\ncall rings=2 cadence=8s number=0123456789 voice=wav:clip.wav,silence\nwait 600s\n");
+    StartProgram();
+    ASSERT_TRUE(IdleUntil([&] { return Log().contains("ring"); }, 15000));
+    RunSettings([&](TSettingsDialog& d) {
+        d.btnFindModems->click();  // answered No
+        EXPECT_EQ(prompts.Shown.filter("A call is ringing").size(), 1) << prompts.Shown.join('\n').toStdString();
+        EXPECT_FALSE(prompts.Shown.contains("dialog: SpecModemForm"));
+        EXPECT_TRUE(fmModem->PortOpen);
+        EXPECT_TRUE(IdleUntil([&] { return RowCount() == 1 && !fmModem->Receiving; }, 40000));
+        d.BtnCancel->click();
+    });
+    EXPECT_EQ(Catalogue->Recordings().FieldText("Comment"), "0123456789");
 }
 
 }  // namespace

@@ -116,26 +116,50 @@ TEST_F(DiagnosticsOnSimulator, TheFileHoldsTheHeaderAndTheModemsAnswerToEachOfTh
     EXPECT_EQ(progress.Events.front(), "begin Progress...");
     EXPECT_EQ(progress.Events.mid(1, 5), (QStringList{"2", "5", "8", "10", "12"})) << "halves to even";
     EXPECT_EQ(progress.Events.mid(40), (QStringList{"100", "end"}));
-    // The port was opened with the modem-on sequence and stays open;
-    // automatic recording was off for the run and is on again.
-    EXPECT_TRUE(modem->PortOpen);
-    EXPECT_TRUE(modem->WatchRings);
+    // The port was opened with the modem-on sequence for the run, and the
+    // modem, off before, is off again.
+    EXPECT_FALSE(modem->PortOpen);
     const QStringList log = monitor.Lines();
     EXPECT_EQ(log.mid(1, 3), (QStringList{"Diagnostics", "Com port 1 opened...", "Modem Reset.."}));
-    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{"Disabling autoRecord mode", "Enabling autoRecord mode"}));
+    EXPECT_EQ(log.back(), "Com port 1 closed...");
+    EXPECT_TRUE(prompts.Shown.isEmpty());
+}
+
+TEST_F(DiagnosticsOnSimulator, AModemThatWasOnIsLeftAsTheModemOnSequenceLeavesIt)
+{
+    // After the queries the modem is in voice mode, where many modems ring
+    // as <DLE>R and automatic recording would never see a RING.
+    ModemParams.ForCallerId = "at+vcid=1";
+    auto& sim = AddSim(1, Personality("demo"));
+    MakeDiagnostics();
+    ASSERT_TRUE(modem->OpenPort(1, true));
+    modem->EnableAutoRecord();
+    ASSERT_EQ(sim.Interpreter().State().vcid, 1);
+    ASSERT_TRUE(diagnostics->RunDiagnostics());
+    EXPECT_TRUE(modem->PortOpen);
+    EXPECT_TRUE(modem->WatchRings);
+    EXPECT_EQ(sim.Interpreter().State().fclass, "0");
+    EXPECT_EQ(sim.Interpreter().State().vcid, 1) << "caller ID on again";
+    const QStringList log = monitor.Lines();
+    const qsizetype last = log.lastIndexOf("Modem Reset..");
+    ASSERT_GT(last, log.indexOf("Disabling autoRecord mode"));
+    EXPECT_EQ(log.mid(last).filter("autoRecord"), QStringList{"Enabling autoRecord mode"});
     EXPECT_TRUE(prompts.Shown.isEmpty());
 }
 
 TEST_F(DiagnosticsOnSimulator, WithAutomaticRecordingOffItStaysOffAndAnOpenPortIsUsedAsItIs)
 {
-    AddSim(1, Personality("rockwell"));
+    auto& sim = AddSim(1, Personality("rockwell"));
     MakeDiagnostics();
     settings.cbAutoMode = false;
     ASSERT_TRUE(modem->OpenPort(1, false));
+    QStringList received;
+    QObject::connect(&sim, &modemsim::TModemSim::CommandReceived, [&](const QString& line) { received << line; });
     ASSERT_TRUE(diagnostics->RunDiagnostics());
     EXPECT_FALSE(modem->WatchRings);
     EXPECT_EQ(monitor.Lines().filter("autoRecord"), QStringList{});
-    EXPECT_FALSE(monitor.Lines().contains("Modem Reset..")) << "no modem-on sequence on an open port";
+    ASSERT_FALSE(received.isEmpty());
+    EXPECT_EQ(received.front().toLower(), "ate0") << "no modem-on sequence before the queries on an open port";
     // The Rockwell manual gives no identification texts: ERROR, and the run goes on.
     const QStringList lines = FileLines();
     EXPECT_EQ(lines.mid(lines.indexOf("ati3"), 3), (QStringList{"ati3", "ERROR", " "}));
@@ -182,7 +206,7 @@ TEST_F(DiagnosticsOnSimulator, AProgramClosingMeanwhileEndsTheRunWithoutAFile)
     EXPECT_EQ(memo.Lines().mid(5).filter(QRegularExpression("^at")), (QStringList{"ate0", "ati0", "ati1"}));
     EXPECT_FALSE(QFile::exists(home.File(TDiagnostics::kFileName)));
     EXPECT_EQ(progress.Events.back(), "end");
-    EXPECT_TRUE(modem->WatchRings);
+    EXPECT_FALSE(modem->PortOpen) << "off before, off again";
 }
 
 }  // namespace

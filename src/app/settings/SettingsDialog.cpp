@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -461,6 +462,9 @@ int TSettingsDialog::Execute()
 void TSettingsDialog::FormShow()
 {
     TfmSettings& s = settings_;
+    // A copy of the settings in use starts from what is stored, not from
+    // what it was left at by the last time the dialog showed.
+    if (fmSettings && &s != fmSettings) s.LoadSettings();
     BtnCancel->setEnabled(true);
     FontChanged = false;
     chosenFormat_.reset();
@@ -715,7 +719,25 @@ void TSettingsDialog::Button2Click()
 void TSettingsDialog::btnFindModemsClick()
 {
     TfmSettings& s = settings_;
-    if (modem_.PortOpen) modem_.ClosePort();
+    if (PortLender) {
+        // The search closes the modem's port: a call is never cut off by
+        // it, and the user hears of one it would miss.
+        if (PortLender->CallBeingRecorded()) {
+            Prompts().ShowMessage(QStringLiteral("A call is being recorded\nFind modems closes the modem's port: "
+                                                 "try again once the call has ended."));
+            return;
+        }
+        if (PortLender->CallRinging() &&
+            !Prompts().Confirm(QStringLiteral("A call is ringing\nWhile modems are looked for, the modem's port is "
+                                              "closed and this call is not recorded. Look for modems now?")))
+            return;
+        PortLender->LendPort();
+    } else if (modem_.PortOpen) {
+        modem_.ClosePort();
+    }
+    const auto takeBack = qScopeGuard([this] {
+        if (PortLender) PortLender->TakePortBack();
+    });
     int found = 0;
     if (wizard_) {
         wizard_->FindModems();

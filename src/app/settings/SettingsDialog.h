@@ -33,6 +33,19 @@ class TfmModem;
 class TfmSettings;
 class TSpecModemForm;
 
+// "Find modems" needs the modem's port to itself: what the dialog asks of
+// whoever keeps the modem on.
+class TModemPortLender {
+public:
+    virtual ~TModemPortLender() = default;
+    virtual bool CallBeingRecorded() const = 0;
+    virtual bool CallRinging() const = 0;
+    // The port is closed, and nothing reopens it until it is taken back.
+    virtual void LendPort() = 0;
+    // The search is over: the modem it set up is switched on.
+    virtual void TakePortBack() = 0;
+};
+
 class TSettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -59,6 +72,10 @@ public:
     void Button2Click();
     void btnFindModemsClick();
     void sbWavDirClick();
+
+    // Lends the port to "Find modems" (none: the engine's port is closed
+    // and left closed).
+    TModemPortLender* PortLender = nullptr;
 
     // The rows of Compressions.d, in the order of cbVsm's lines.
     const std::vector<TCompressionRec>& Rows() const { return rows_; }
