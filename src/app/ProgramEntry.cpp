@@ -24,6 +24,7 @@
 #include "library/list/MoveToForm.h"
 #include "library/list/SelectFolderForm.h"
 #include "log/Monitor.h"
+#include "platform/FolderLock.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceIdentity.h"
 #include "platform/Prompts.h"
@@ -34,6 +35,7 @@
 #include "settings/SettingsStore.h"
 #include "setup/QueryModemWindow.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -158,6 +160,15 @@ int RunQvr(int argc, char** argv)
     TTerminationSignals termination;
     TInstanceChannel channel;
     if (!channel.ClaimOrRestoreOther()) return 0;
+    // Another program on the same folder (started with another runtime
+    // folder) is not found through the channel.
+    TFolderLock folderLock(appDir);
+    if (!folderLock.TryLock()) {
+        const QString message = folderLock.HolderMessage();
+        std::fprintf(stderr, "qvr: %s\n", qPrintable(message));
+        if (!QGuiApplication::platformName().startsWith(QLatin1String("offscreen"))) Prompts().ShowError(message);
+        return 3;
+    }
 
     std::unique_ptr<TProgram> program;
     try {

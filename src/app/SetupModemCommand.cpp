@@ -40,6 +40,7 @@ class TStderrPrompts final : public TPrompts {
 public:
     void ShowMessage(const QString& text) override { Show(text); }
     void ShowError(const QString& text) override { Show(text); }
+    void ShowNotice(const QString& text) override { Show(text); }
     bool Confirm(const QString& text) override
     {
         Show(text);

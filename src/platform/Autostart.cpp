@@ -1,10 +1,10 @@
 #include "platform/Autostart.h"
+#include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qvr {
 
@@ -55,8 +55,7 @@ bool TStartUpEntry::Start(const QString& parameter) const
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(QCoreApplication::applicationName(), DesktopExecLine(program, parameter));
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.commit();
+    return ReplaceWholeFile(path, text.toUtf8());
 }
 
 bool TStartUpEntry::Stop() const

@@ -32,6 +32,15 @@ public:
     {
         Box(PromptsParent(), QMessageBox::Critical, text, QMessageBox::Ok);
     }
+    void ShowNotice(const QString& text) override
+    {
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Quorvel"), text, QMessageBox::Ok,
+                                    PromptsParent());
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+    }
     bool Confirm(const QString& text) override
     {
         return Box(PromptsParent(), QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==

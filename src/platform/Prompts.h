@@ -24,6 +24,9 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     // Error box with OK (failures and the general error report).
     virtual void ShowError(const QString& text) = 0;
+    // Information that waits for nobody: shown without blocking, and the
+    // program goes on at once (calls go on being recorded).
+    virtual void ShowNotice(const QString& text) = 0;
     // Confirmation with Yes and No; true for Yes.
     virtual bool Confirm(const QString& text) = 0;
     // Confirmation with Yes, No and Cancel.

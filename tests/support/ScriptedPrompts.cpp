@@ -55,6 +55,20 @@ void TScriptedPrompts::ShowError(const QString& text)
     if (WhileErrorShown) WhileErrorShown(text);
 }
 
+void TScriptedPrompts::ShowNotice(const QString& text)
+{
+    Shown << QStringLiteral("notice: ") + text;
+}
+
+QStringList TScriptedPrompts::Notices() const
+{
+    QStringList out;
+    for (const QString& s : Shown) {
+        if (s.startsWith(QLatin1String("notice: "))) out << s.mid(8);
+    }
+    return out;
+}
+
 bool TScriptedPrompts::Confirm(const QString& text)
 {
     Shown << QStringLiteral("confirm: ") + text;

@@ -18,11 +18,13 @@ public:
     TScriptedPrompts();   // installs itself
     ~TScriptedPrompts() override;  // restores the Qt dialogs
 
-    // Every prompt shown, as "kind: text" (kinds: message, error, confirm,
+    // Every prompt shown, as "kind: text" (kinds: message, error, notice, confirm,
     // ask, input, open, save, folder, font, color, dialog).
     QStringList Shown;
     // The texts of messages and errors only, in order.
     QStringList Messages() const;
+    // The texts of notices (shown without blocking), in order.
+    QStringList Notices() const;
 
     std::deque<bool> ConfirmAnswers;            // default: No
     std::deque<TPromptButton> AskAnswers;       // default: Cancel
@@ -38,6 +40,7 @@ public:
 
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
+    void ShowNotice(const QString& text) override;
     bool Confirm(const QString& text) override;
     TPromptButton AskYesNoCancel(const QString& text) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& value) override;

@@ -1,9 +1,11 @@
 #include "app/settings/SettingsDialog.h"
 
 #include "app/settings/StorageFolder.h"
+#include "app/settings/StorageMove.h"
 #include "audio/AudioConvertor.h"
 #include "audio/WaveFormat.h"
 #include "engine/ModemEngine.h"
+#include "library/catalogue/Catalogue.h"
 #include "library/list/SelectFolderForm.h"
 #include "log/Monitor.h"
 #include "platform/ColorNumber.h"
@@ -466,6 +468,7 @@ void TSettingsDialog::FormShow()
     s.cbCallerID = callerId && IniFile->ReadBool(kParams, params::kCallerId, true);
     const QString wavDir = IniFile->ReadString(kParams, params::kWavDir, AppDir + QStringLiteral("/wav/"));
     s.edWavdir = StorageFolderFrom(wavDir);
+    StorageAtShow = s.edWavdir;
     ShowSettings();
     cbExtPlayerClick();
     EnableAutoRecordGroup();
@@ -570,6 +573,8 @@ void TSettingsDialog::BtnOkClick()
     const bool registered = s.cbStartup ? s.apStartUp.Start(QStringLiteral("STARTUP")) : s.apStartUp.Stop();
     if (!registered) Prompts().ShowError(QStringLiteral("Unable to write to %1").arg(TStartUpEntry::EntryPath()));
     s.SaveSettings(FontChanged);
+    if (::qvr::Catalogue) OfferToMoveRecordings(*::qvr::Catalogue, StorageAtShow, s.edWavdir);
+    StorageAtShow = s.edWavdir;
     accept();
 }
 
