@@ -76,6 +76,9 @@ private:
     // After a refused write: false when the file holds no audio to keep.
     bool KeepWrittenAudio();
     void KeepCallerText(const QString& callerText);
+    // At start-up: a caller kept by a run that ended while the phone rang
+    // goes to the engine for the call still ringing.
+    void ResumeRingingCaller();
     // Opens "Recorded.wav" in `folder` as the recording's file; false with
     // the reason when the folder cannot take it.
     bool OpenTempFile(const QString& folder, QString& reason);

@@ -411,9 +411,10 @@ TEST_F(Recording, RecordWaitsWhileStopFinishes)
 TEST_F(Recording, AFailedAutomaticRecordingGivesTheLineBackBeforeItsMessage)
 {
     WriteProfile(PlaybackPcmBlock());
-    // A storage folder that cannot be made: in its place is a file.
-    {
-        QFile blocker(File("blocker"));
+    // A storage folder that cannot be made, and no fallback folder either:
+    // in their place are files.
+    for (const char* name : {"blocker", "wav-fallback"}) {
+        QFile blocker(File(name));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
     {

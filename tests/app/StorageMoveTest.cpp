@@ -4,6 +4,7 @@
 
 #include "app/settings/StorageMove.h"
 #include "library/CatalogueFixture.h"
+#include "profile/ProgramState.h"
 #include "settings/StorageFolders.h"
 #include "support/FullDisk.h"
 
