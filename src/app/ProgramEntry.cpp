@@ -60,12 +60,12 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     fmSettings = settings_.get();
     PaintLevelPanel(*mainWindow_);
     QObject::connect(mainWindow_->pBox, &TLevelDisplay::BlockRefused, mainWindow_.get(),
-                     [](const QString& message) { Prompts().ShowError(message); });
+                     [](const QString& message) { Prompts().ShowNotice(message); });
     volLevel_ = std::make_unique<TfmVolLevel>(mainWindow_->pBox, mainWindow_.get());
     fmVolLevel = volLevel_.get();
     askSupport_ = std::make_unique<TfmAskSupport>(mainWindow_.get());
     monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")),
-                                            [](const QString& message) { Prompts().ShowError(message); });
+                                            [](const QString& message) { Prompts().ShowNotice(message); });
     fmMonitor = monitor_.get();
     for (const QString& line : library_->Opened().LogLines) Log(line);
     moveToForm_ = std::make_unique<TMoveToForm>(mainWindow_.get());

@@ -117,7 +117,9 @@ bool TfmMonitor::SaveLines()
     for (const QString& l : std::as_const(unwritten_)) data += l.toUtf8() + "\r\n";
     // Opened for each write: another program may append to it as well.
     QFile f(fileName_);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Unbuffered: what a refused write left behind can be cut off again
+    // (a buffered file would first try to flush the rest, and refuse).
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         const qint64 before = f.size();
         if (f.write(data) == data.size() && f.flush()) {
             unwritten_.clear();
