@@ -52,8 +52,17 @@ bool ReplaceWholeFile(const QString& path, const QByteArray& data, QString* erro
 {
     if (HoldsAlready(path, data)) return true;
     TWholeFileWriter file(path);
-    // A refused write leaves its error on the file: Commit then keeps the old one.
-    if (file.Open()) file.Device().write(data);
+    // A large write that the disk cut short leaves no error on the file (Qt
+    // 6.4): the count written is what tells, and the old file then stays.
+    if (file.Open() && file.Device().write(data) != data.size()) {
+        const QString reason = file.Device().errorString();
+        file.Cancel();
+        if (error) *error = reason;
+        if (FailureReport())
+            FailureReport()(QStringLiteral("Unable to write %1 (%2): the file was kept as it was")
+                                .arg(QFileInfo(path).absoluteFilePath(), reason));
+        return false;
+    }
     return file.Commit(error);
 }
 
