@@ -57,15 +57,25 @@ void TMailActions::acEmailExecute()
     QDir::setCurrent(AppDir);
     TCatalogue& catalogue = library_.Catalogue();
     TCatalogueTable& table = catalogue.Recordings();
+    QStringList missing;
     try {
-        // A mark no longer in this folder, or a file deleted by hand, is left out.
+        // A mark no longer in this folder is left out.
         for (const QString& id : library_.List().IdsForCopyOrEmail()) {
             if (!table.Locate(QStringLiteral("Id"), id)) continue;
             const QString file = catalogue.PrepareRecordingFile();
             if (QFile::exists(file)) MAPIMail1.Attachments << file;
+            else missing << file;
         }
     } catch (const std::exception& e) {
         Prompts().ShowError(QString::fromStdString(e.what()));
+        return;
+    }
+    // A message without the recording it was meant to carry is never sent.
+    if (!missing.isEmpty()) {
+        Log(QStringLiteral("Mail not handed over: missing ") + missing.join(QStringLiteral(", ")));
+        Prompts().ShowError(QStringLiteral("The mail was not sent: these recordings' files are missing:\n") +
+                            missing.join(QLatin1Char('\n')));
+        QDir::setCurrent(AppDir);
         return;
     }
     catalogue.SelectedIds.Clear();

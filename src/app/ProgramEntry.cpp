@@ -26,6 +26,7 @@
 #include "library/list/MoveToForm.h"
 #include "library/list/SelectFolderForm.h"
 #include "log/Monitor.h"
+#include "platform/FolderLock.h"
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceIdentity.h"
 #include "platform/Prompts.h"
@@ -36,6 +37,7 @@
 #include "settings/SettingsStore.h"
 #include "setup/QueryModemWindow.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -60,12 +62,12 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     fmSettings = settings_.get();
     PaintLevelPanel(*mainWindow_);
     QObject::connect(mainWindow_->pBox, &TLevelDisplay::BlockRefused, mainWindow_.get(),
-                     [](const QString& message) { Prompts().ShowError(message); });
+                     [](const QString& message) { Prompts().ShowNotice(message, TNoticeKind::Error); });
     volLevel_ = std::make_unique<TfmVolLevel>(mainWindow_->pBox, mainWindow_.get());
     fmVolLevel = volLevel_.get();
     askSupport_ = std::make_unique<TfmAskSupport>(mainWindow_.get());
     monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")),
-                                            [](const QString& message) { Prompts().ShowError(message); });
+                                            [](const QString& message) { Prompts().ShowNotice(message, TNoticeKind::Error); });
     fmMonitor = monitor_.get();
     for (const QString& line : library_->Opened().LogLines) Log(line);
     moveToForm_ = std::make_unique<TMoveToForm>(mainWindow_.get());
@@ -168,6 +170,16 @@ int RunQvr(int argc, char** argv)
     TTerminationSignals termination;
     TInstanceChannel channel;
     if (!channel.ClaimOrRestoreOther()) return 0;
+    // Another program on the same folder (started with another runtime
+    // folder) is not found through the channel.
+    TFolderLock folderLock(appDir);
+    if (!folderLock.TryLock()) {
+        const QString message = folderLock.HolderMessage();
+        std::fprintf(stderr, "qvr: %s\n", qPrintable(message));
+        if (!QGuiApplication::platformName().startsWith(QLatin1String("offscreen"))) Prompts().ShowError(message);
+        return 3;
+    }
+
     TfmQvr* window = nullptr;
     bool stopAsked = false;
     const auto stop = [&window, &stopAsked] {

@@ -6,6 +6,7 @@
 #include "engine/ModemEngine.h"
 #include "engine/serial/TickWait.h"
 #include "library/catalogue/Catalogue.h"
+#include "library/catalogue/RecordingEntry.h"
 #include "library/catalogue/RecordingNames.h"
 #include "log/Monitor.h"
 #include "app/shell/MainWindow.h"
@@ -13,7 +14,9 @@
 #include "profile/ProgramState.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
+#include "platform/WholeFile.h"
 #include "settings/SettingsStore.h"
+#include "settings/StorageFolders.h"
 #include "settings/config/IniFile.h"
 #include "settings/IniKeys.h"
 
@@ -22,7 +25,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSlider>
 #include <QToolButton>
@@ -67,6 +69,12 @@ TRecordingControl::TRecordingControl(TfmQvr& window, TfmModem& modem) : QObject(
 
     Timer2.setInterval(kClockMs);
     connect(&Timer2, &QTimer::timeout, this, &TRecordingControl::Timer2Timer);
+    pendingRetry_.setInterval(kRetryMs);
+    connect(&pendingRetry_, &QTimer::timeout, this, [this] {
+        if (writer_ || stopping_) return;
+        RecoverInterruptedRecording();
+        if (::qvr::Catalogue) ::qvr::Catalogue->RunDataChange();
+    });
 
     window_.Hooks.StopAction = [this] { acStopExecute(); };
     window_.Hooks.RecordAction = [this] { acRecordExecute(); };
@@ -234,18 +242,33 @@ bool TRecordingControl::CreateRecordingFile(QString& failure)
         failure = QStringLiteral("None Codec found to match modem compression");
         return false;
     }
-    TempRecordingPath = StorageDir() + kTempName;
-    QDir().mkpath(StorageDir());
-    RecordingStream = std::make_unique<QFile>(TempRecordingPath);
-    // Unbuffered: a write the disk refuses fails at once, with its reason,
-    // and what the writer counts is what the file holds.
-    if (!RecordingStream->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        const QString reason = RecordingStream->errorString();
-        failure = QStringLiteral("Unable to create %1").arg(TempRecordingPath);
-        Log(failure + QStringLiteral(": ") + reason);
-        failure += QLatin1Char('\n') + reason;
-        RecordingStream.reset();
-        return false;
+    // The storage folder gone or refusing (a disk unplugged, a network
+    // folder away): the call goes to the fallback folder instead of being lost.
+    const QString storage = StorageDir();
+    QString reason;
+    if (OpenTempFile(storage, reason)) {
+        if (usingFallback_) Log(QStringLiteral("Recordings go to the storage folder %1 again").arg(storage));
+        usingFallback_ = false;
+    } else {
+        const QString fallback = FallbackStorageDir();
+        QString fallbackReason;
+        if (!OpenTempFile(fallback, fallbackReason)) {
+            failure = QStringLiteral("Unable to create %1").arg(storage + kTempName);
+            Log(failure + QStringLiteral(": ") + reason + QStringLiteral("; and in ") + fallback +
+                QStringLiteral(": ") + fallbackReason);
+            failure += QLatin1Char('\n') + reason;
+            return false;
+        }
+        if (!usingFallback_) {
+            usingFallback_ = true;
+            Log(QStringLiteral("Unable to create %1 (%2): recording into %3")
+                    .arg(storage + kTempName, reason, fallback));
+            Prompts().ShowNotice(
+                QStringLiteral("Unable to create %1\n%2. Calls are recorded into %3 and kept in the catalogue "
+                               "meanwhile. Reconnect the storage folder, or choose another one in Settings, "
+                               "\"Storage\".")
+                    .arg(storage + kTempName, reason, fallback), TNoticeKind::Information);
+        }
     }
     KeepCallerText(fmSettings->cbCallerID ? modem_.CallerText : QString());
     writer_ = std::make_unique<TdeRIFFAudioWriter>(*RecordingStream);
@@ -255,6 +278,31 @@ bool TRecordingControl::CreateRecordingFile(QString& failure)
     format.LoadFromBytes(block);
     writer_->SetFormat(format);
     WavWriter = writer_.get();
+    return true;
+}
+
+bool TRecordingControl::OpenTempFile(const QString& folder, QString& reason)
+{
+    const QFileInfo dir(folder);
+    if (!dir.isDir() && !QDir().mkpath(folder)) {
+        reason = dir.exists() ? QStringLiteral("it is not a folder") : QStringLiteral("the folder can not be made");
+        return false;
+    }
+    // An earlier recording that could not be entered yet is never overwritten.
+    if (const TWavRepair wav = RepairWavSizes(folder + kTempName); wav.Valid && wav.AudioBytes > 0) {
+        reason = QStringLiteral("an earlier recording there waits to be entered in the catalogue");
+        return false;
+    }
+    auto file = std::make_unique<QFile>(folder + kTempName);
+    // Unbuffered: a write the disk refuses fails at once, with its reason,
+    // and what the writer counts is what the file holds.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        reason = file->errorString();
+        return false;
+    }
+    RecordingFolder = folder;
+    TempRecordingPath = folder + kTempName;
+    RecordingStream = std::move(file);
     return true;
 }
 
@@ -328,8 +376,8 @@ void TRecordingControl::acStopExecute()
         const QString comment = fmSettings->cbCallerID ? modem_.CallerText : QString();
         FreeWriter();
         if (KeepWrittenAudio()) Catalogue(TempRecordingPath, RecordStart, DurationSec, comment);
-        else if (::qvr::Catalogue) ::qvr::Catalogue->GridEventsEnabled = true;
-        QFile::remove(StorageDir() + kCallerName);
+        else QFile::remove(RecordingFolder + kCallerName);
+        if (::qvr::Catalogue) ::qvr::Catalogue->GridEventsEnabled = true;
 
         DelayTicks(9);
         const bool reopened = modem_.OpenPort(ModemParams.Port, true);
@@ -381,65 +429,84 @@ void TRecordingControl::WriteFailed(const QString& reason)
 void TRecordingControl::KeepCallerText(const QString& callerText)
 {
     // Beside the recording until it is catalogued: a recording cut off by a
-    // crash is entered with its caller.
-    QDir().mkpath(StorageDir());
-    QSaveFile file(StorageDir() + kCallerName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(callerText.toUtf8()) < 0 || !file.commit())
-        Log(QStringLiteral("Unable to keep the caller ID beside %1: %2").arg(TempRecordingPath, file.errorString()));
+    // crash is entered with its caller. While the phone rings it lies in the
+    // storage folder; once recording, in whichever folder took the call.
+    const QString folder = RecordingStream ? RecordingFolder : StorageDir();
+    QDir().mkpath(folder);
+    if (QString error; !ReplaceWholeFile(folder + kCallerName, callerText.toUtf8(), &error))
+        Log(QStringLiteral("Unable to keep the caller ID beside %1: %2").arg(folder + kTempName, error));
 }
 
-QDateTime TRecordingControl::FreeStart(const QDateTime& start, qint64 seconds) const
-{
-    QDateTime s = start;
-    for (int tries = 0; tries < 3600; ++tries, s = s.addSecs(1)) {
-        const QString name = RecordingFileNameFor(1, s.addSecs(seconds).date(), s.time());
-        if (!QFile::exists(StorageDir() + name + QStringLiteral(".wav"))) return s;
-    }
-    return start;
-}
-
-void TRecordingControl::Catalogue(const QString& file, const QDateTime& start, qint64 seconds, const QString& comment)
+bool TRecordingControl::Catalogue(const QString& file, const QDateTime& start, qint64 seconds, const QString& comment)
 {
     TCatalogue* catalogue = ::qvr::Catalogue;
-    if (!catalogue) return;
-    // Another recording may already hold the name this one would get (two
-    // calls begun in the same second, or a call across midnight and one the
-    // next day): this one then starts a second later, so no file is lost.
-    catalogue->AddRecording(FreeStart(start, seconds), seconds, comment);
-    catalogue->GridEventsEnabled = true;
-    const QString target = StorageDir() + catalogue->CurrentFileName + QStringLiteral(".wav");
-    if (!QFile::rename(file, target))
-        ShowError(QStringLiteral("Unable to rename %1 to %2").arg(file, target));
+    if (!catalogue) return false;
+    TRecordingRow row;
+    row.Start = start;
+    row.Seconds = seconds;
+    row.Comment = comment;
+    row.FolderId = catalogue->CurrentFolderId();
+    TRecordingEntry entry(*catalogue);
+    entry.AfterStep = AfterEntryStep;
+    QString error;
+    const bool entered = entry.Enter(file, row, StorageDirs(), &error);
+    // The journal keeps the caller from here on; without it the file beside
+    // the recording still does.
+    if (entered || TRecordingEntry::Pending(QFileInfo(file).path()))
+        QFile::remove(QFileInfo(file).path() + QLatin1Char('/') + kCallerName);
+    if (entered) {
+        pendingShown_ = false;
+        return true;
+    }
+    // The line is never held up by the catalogue: the call is entered as
+    // soon as the catalogue takes it (a full disk freed, for one).
+    Log(QStringLiteral("The recording %1 is not entered yet: %2").arg(file, error));
+    pendingRetry_.start();
+    if (!pendingShown_) {
+        pendingShown_ = true;
+        Prompts().ShowNotice(QStringLiteral("The recording %1 is not in the catalogue yet\n%2. It is kept and "
+                                            "entered as soon as the catalogue can take it; make room on the disk "
+                                            "of %3.")
+                                 .arg(file, error, AppDir),
+                             TNoticeKind::Information);
+    }
+    return false;
 }
 
 void TRecordingControl::RecoverInterruptedRecording()
 {
-    if (writer_) return;
-    const QString file = StorageDir() + kTempName;
-    const QString callerFile = StorageDir() + kCallerName;
-    QString callerText;
-    if (QFile caller(callerFile); caller.open(QIODevice::ReadOnly)) callerText = QString::fromUtf8(caller.readAll());
-    const TWavRepair wav = QFile::exists(file) ? RepairWavSizes(file) : TWavRepair{};
-    if (!wav.Valid || wav.AudioBytes == 0) {  // nothing to keep: it is overwritten
-        QFile::remove(callerFile);
-        return;
+    if (writer_ || !::qvr::Catalogue) return;
+    TRecordingEntry entry(*::qvr::Catalogue);
+    entry.AfterStep = AfterEntryStep;
+    bool pending = false;
+    for (const QString& folder : StorageDirs()) {
+        QStringList errors;
+        if (entry.Resume(folder, &errors) > 0) pending = true;
+        for (const QString& e : std::as_const(errors)) Log(QStringLiteral("A recording is not entered yet: ") + e);
+        const QString file = folder + kTempName;
+        const QString callerFile = folder + kCallerName;
+        const TWavRepair wav = QFile::exists(file) ? RepairWavSizes(file) : TWavRepair{};
+        if (!wav.Valid || wav.AudioBytes == 0) {  // nothing to keep: it is overwritten
+            QFile::remove(callerFile);
+            continue;
+        }
+        QString callerText;
+        if (QFile caller(callerFile); caller.open(QIODevice::ReadOnly)) callerText = QString::fromUtf8(caller.readAll());
+        const qint64 seconds = Seconds(wav.AudioBytes, wav.Format.AvgBytesPerSec());
+        const QDateTime ended = QFileInfo(file).lastModified();
+        // The caller kept beside it, as the recording would have had it; a
+        // recording without one (or from before the caller was kept) is
+        // marked as interrupted.
+        const QString comment = callerText.isEmpty() ? QStringLiteral("Interrupted recording") : callerText;
+        if (Catalogue(file, ended.addSecs(-seconds), seconds, comment)) {
+            Log(QStringLiteral("Interrupted recording entered as ") + ::qvr::Catalogue->CurrentFileName);
+            ::qvr::Catalogue->RunDataChange();
+        } else {
+            pending = true;
+        }
     }
-    const qint64 seconds = Seconds(wav.AudioBytes, wav.Format.AvgBytesPerSec());
-    const QDateTime ended = QFileInfo(file).lastModified();
-    Catalogue(file, ended.addSecs(-seconds), seconds, QString());
-    QFile::remove(callerFile);
-    if (!::qvr::Catalogue) return;
-    // The caller kept beside it, as the recording would have had it; a
-    // recording without one (or from before the caller was kept) is marked
-    // as interrupted.
-    TCatalogueTable& rows = ::qvr::Catalogue->Recordings();
-    rows.Edit();
-    rows.SetFieldValue(QStringLiteral("Comment"),
-                       callerText.isEmpty() ? QStringLiteral("Interrupted recording") : callerText);
-    rows.Post();
-    ::qvr::Catalogue->SaveTable(rows);
-    Log(QStringLiteral("Interrupted recording entered as ") + ::qvr::Catalogue->CurrentFileName);
-    ::qvr::Catalogue->RunDataChange();
+    if (pending) pendingRetry_.start();
+    else pendingRetry_.stop();
 }
 
 void TRecordingControl::Timer2Timer()

@@ -4,6 +4,8 @@
 // file, enters it in the catalogue, gives it its name and re-arms the
 // modem. Also the recovery after a failed start, and the recording clock.
 
+#include "library/catalogue/RecordingEntry.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QObject>
@@ -11,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace qvr {
@@ -45,11 +48,21 @@ public:
 
     QDateTime RecordStart;
     QString TempRecordingPath;
+    // The folder of the recording in progress: the storage folder, or the
+    // fallback folder while the storage folder cannot take recordings.
+    QString RecordingFolder;
     qint64 DurationSec = 0;
     int RecordTicks = 0;
     QTimer Timer2;
 
+    // Runs between the steps of entering a recording (tests stand in a kill).
+    std::function<void(TRecordingEntry::TStep)> AfterEntryStep;
+    // Entries the catalogue refused are tried again this often, and before
+    // every recording.
+    QTimer pendingRetry_;
+
     static constexpr int kClockMs = 100;
+    static constexpr int kRetryMs = 30000;
     static const QString kTempName;    // "Recorded.wav"
     static const QString kCallerName;  // the caller ID of the recording in progress, beside it
 
@@ -66,17 +79,20 @@ private:
     // At start-up: a caller kept by a run that ended while the phone rang
     // goes to the engine for the call still ringing.
     void ResumeRingingCaller();
-    // The start time, moved on by whole seconds where another recording
-    // already holds the file name it would give.
-    QDateTime FreeStart(const QDateTime& start, qint64 seconds) const;
-    // Adds the row for a finished file and gives the file its name.
-    void Catalogue(const QString& file, const QDateTime& start, qint64 seconds, const QString& comment);
+    // Opens "Recorded.wav" in `folder` as the recording's file; false with
+    // the reason when the folder cannot take it.
+    bool OpenTempFile(const QString& folder, QString& reason);
+    // Adds the row for a finished file and gives the file its name; false
+    // when the catalogue refused it for now (the entry stays pending).
+    bool Catalogue(const QString& file, const QDateTime& start, qint64 seconds, const QString& comment);
 
     TfmQvr& window_;
     TfmModem& modem_;
     std::unique_ptr<QFile> RecordingStream;
     std::unique_ptr<TdeRIFFAudioWriter> writer_;
     bool stopping_ = false;
+    bool usingFallback_ = false;
+    bool pendingShown_ = false;
     QSet<QString> shownErrors_;
 };
 

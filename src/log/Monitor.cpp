@@ -1,14 +1,19 @@
 #include "log/Monitor.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QSaveFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace qvr {
 
 TfmMonitor* fmMonitor = nullptr;
+
+const QString TfmMonitor::kOldFileName = QStringLiteral("Events.old.log");
 
 void Log(const QString& line)
 {
@@ -59,11 +64,14 @@ TfmMonitor::TfmMonitor(QString fileName, TWriteFailed writeFailed, QWidget* pare
         }
     }
     Log(QStringLiteral("------------ New session ------------"));
+    // Every file the program replaces whole tells here when the disk refused it.
+    SetWholeFileFailureReport([](const QString& line) { qvr::Log(line); });
 }
 
 TfmMonitor::~TfmMonitor()
 {
     SaveLines();
+    SetWholeFileFailureReport({});
     if (fmMonitor == this) fmMonitor = nullptr;
 }
 
@@ -71,7 +79,8 @@ void TfmMonitor::Append(const QString& line)
 {
     const QString visible = VisibleLogLine(line);
     lines_.append(visible);
-    WriteThrough(visible);
+    unwritten_.append(visible);
+    SaveLines();
     if (isVisible()) {
         memo_->appendPlainText(visible);
     } else {
@@ -82,39 +91,44 @@ void TfmMonitor::Append(const QString& line)
 void TfmMonitor::Log(const QString& line)
 {
     Append(line);
-    if (lines_.size() > kMaxLines - 1 && SaveLines()) {
+    // Emptied only once the file holds every line.
+    if (lines_.size() > kMaxLines - 1 && unwritten_.isEmpty()) {
         lines_.clear();
-        rewritePending_ = true;
+        newFilePending_ = true;
         viewStale_ = true;
         if (isVisible()) Refresh();
     }
 }
 
-void TfmMonitor::WriteThrough(const QString& line)
+void TfmMonitor::StartNewFile()
 {
-    if (rewritePending_) {
-        SaveLines();
-        return;
-    }
-    // Opened for each line: the file may have been replaced meanwhile.
-    QFile f(fileName_);
-    const QByteArray data = line.toUtf8() + "\r\n";
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(data) == data.size() && f.flush()) return;
-    rewritePending_ = true;  // part of the line may be in the file
-    ReportFailure();
+    // The full file is kept beside the new one, whole, as it stands.
+    const QString old = QFileInfo(fileName_).dir().filePath(kOldFileName);
+    QFile::remove(old);
+    QFile::rename(fileName_, old);
+    newFilePending_ = false;
 }
 
 bool TfmMonitor::SaveLines()
 {
+    if (unwritten_.isEmpty()) return true;
+    if (newFilePending_) StartNewFile();
     QByteArray data;
-    for (const QString& l : lines_) data += l.toUtf8() + "\r\n";
-    QSaveFile f(fileName_);
-    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit()) {
-        failureShown_ = false;
-        rewritePending_ = false;
-        return true;
+    for (const QString& l : std::as_const(unwritten_)) data += l.toUtf8() + "\r\n";
+    // Opened for each write: another program may append to it as well.
+    QFile f(fileName_);
+    // Unbuffered: what a refused write left behind can be cut off again
+    // (a buffered file would first try to flush the rest, and refuse).
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        const qint64 before = f.size();
+        if (f.write(data) == data.size() && f.flush()) {
+            unwritten_.clear();
+            failureShown_ = false;
+            return true;
+        }
+        // No piece of a line stays behind: they all go in again later.
+        f.resize(before);
     }
-    rewritePending_ = true;
     ReportFailure();
     return false;
 }

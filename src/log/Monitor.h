@@ -1,8 +1,8 @@
 #pragma once
 // The diagnostic log: plain lines from every part of the program, kept in
 // Events.log beside the program. Hidden unless a developer shows it. Each
-// line reaches the file as it is logged, so a crash or a kill keeps the
-// lines that tell what went wrong.
+// line is appended to the file as it is logged, so a crash or a kill keeps
+// the lines that tell what went wrong.
 
 #include <QStringList>
 #include <QWidget>
@@ -27,14 +27,20 @@ public:
     // Writes the lines to the file.
     ~TfmMonitor() override;
 
-    // Appends a line and writes it through to the file; at 1000 lines they
-    // are written out and emptied, and the next line starts the file anew.
+    // Appends a line and writes it through to the end of the file; at 1000
+    // lines the window is emptied, and the next line moves the file aside
+    // to kOldFileName and starts a new one.
     void Log(const QString& line);
     // Appends without the 1000-line check, which then runs at the next Log.
     void Append(const QString& line);
     const QStringList& Lines() const { return lines_; }
-    // Replaces the file with the lines; false (and writeFailed) when it cannot.
+    // Appends the lines a failed write left waiting; false (and
+    // writeFailed) when the file still refuses them.
     bool SaveLines();
+
+    // The file is only ever appended to, never written again from the
+    // window: another program's lines in it stay.
+    static const QString kOldFileName;  // "Events.old.log", beside it
 
     static constexpr int kMaxLines = 1000;
 
@@ -43,8 +49,8 @@ protected:
 
 private:
     void Refresh();
-    void WriteThrough(const QString& line);
     void ReportFailure();
+    void StartNewFile();
 
     QString fileName_;
     TWriteFailed writeFailed_;
@@ -52,9 +58,10 @@ private:
     QPlainTextEdit* memo_ = nullptr;
     bool viewStale_ = true;
     bool failureShown_ = false;
-    // The file no longer holds exactly the lines (a new session, an emptied
-    // window, a failed write): the next write replaces it.
-    bool rewritePending_ = true;
+    // Lines the file refused, oldest first: they go in before the next one.
+    QStringList unwritten_;
+    // The window was emptied at 1000 lines: the next line starts a new file.
+    bool newFilePending_ = false;
 };
 
 // A line as it goes into the log: control characters (text from the line or

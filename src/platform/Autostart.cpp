@@ -1,4 +1,5 @@
 #include "platform/Autostart.h"
+#include "platform/WholeFile.h"
 
 #include "platform/InstanceIdentity.h"
 
@@ -6,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qvr {
 
@@ -135,8 +135,7 @@ bool TStartUpEntry::Start(const QString& parameter, const QString& programFolder
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(QCoreApplication::applicationName(), DesktopExecLine(arguments));
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.flush() && f.commit();
+    return ReplaceWholeFile(path, text.toUtf8());
 }
 
 bool TStartUpEntry::Stop(const QString& programFolder) const

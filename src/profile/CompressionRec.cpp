@@ -1,7 +1,8 @@
 #include "profile/CompressionRec.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -60,13 +61,12 @@ std::optional<TCompressionRec> ReadCompressionRecord(const QString& fileName, in
 
 bool WriteCompressionRecords(const QString& fileName, const std::vector<TCompressionRec>& records)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray data;
     for (const TCompressionRec& rec : records) {
         const auto bytes = rec.ToBytes();
-        if (f.write(bytes.data(), bytes.size()) != static_cast<qint64>(bytes.size())) return false;
+        data.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     }
-    return f.commit();
+    return ReplaceWholeFile(fileName, data);
 }
 
 }  // namespace qvr

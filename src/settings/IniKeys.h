@@ -78,7 +78,10 @@ inline constexpr QLatin1String kCallerId{"CallerID"};
 inline constexpr QLatin1String kStartUp{"StartUp"};
 inline constexpr QLatin1String kExtPlayer{"ExtPlayer"};
 inline constexpr QLatin1String kPlayer{"Player"};
-inline constexpr QLatin1String kWavDir{"wavDir"};
+inline constexpr QLatin1String kWavDir{"wavDir"};  // relative to the program folder when inside it
+// Earlier storage folders that still hold recordings, separated by "|"
+// ("%" and "|" inside a folder name written as %25 and %7C).
+inline constexpr QLatin1String kEarlierWavDirs{"EarlierWavDirs"};
 inline constexpr QLatin1String kNoModemMsg{"NoModemMsg"};
 inline constexpr QLatin1String kWebAddress{"WebAddress"};
 inline constexpr QLatin1String kSupportAddress{"SupportAddress"};

@@ -3,9 +3,11 @@
 #include "profile/ProgramState.h"
 #include "platform/ColorNumber.h"
 #include "settings/IniKeys.h"
+#include "settings/StorageFolders.h"
 #include "settings/config/IniFile.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -54,7 +56,9 @@ QString StorageFolderFrom(const QString& stored)
 {
     // Every user appends a file name to it: an empty folder would put the
     // recordings at the root, and a missing separator would glue names on.
-    QString dir = stored.isEmpty() ? AppDir + QStringLiteral("/wav/") : stored;
+    QString dir = stored.isEmpty() ? QStringLiteral("wav/") : stored;
+    // A folder inside the program folder is kept relative to it.
+    if (QDir::isRelativePath(dir)) dir = QDir::cleanPath(AppDir + QLatin1Char('/') + dir);
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
     return dir;
 }
@@ -166,7 +170,12 @@ void TfmSettings::LoadExternalPlayer()
 
 void TfmSettings::LoadStorage()
 {
-    edWavdir = StorageFolderFrom(SeedString(kParams, params::kWavDir, AppDir + QStringLiteral("/wav/")));
+    const QString stored = SeedString(kParams, params::kWavDir, QStringLiteral("wav/"));
+    edWavdir = StorageFolderFrom(stored);
+    // Written absolute by older versions: a copy of the program folder
+    // would go on using (and deleting in) the original's recordings.
+    if (const QString relative = StoredStorageDir(edWavdir); relative != stored && QDir::isRelativePath(relative))
+        IniFile->WriteString(kParams, params::kWavDir, relative);
 }
 
 void TfmSettings::LoadFileCompression()
@@ -209,7 +218,9 @@ void TfmSettings::SaveSettings(bool fontChanged)
     IniFile->WriteInteger(kParams, params::kRejectRings, seRejectRings.Value());
     IniFile->WriteBool(kParams, params::kStartUp, cbStartup);
     IniFile->WriteBool(kParams, params::kCallerId, cbCallerID);
-    IniFile->WriteString(kParams, params::kWavDir, edWavdir);
+    // Rewritten only when it names another folder: the form it was read in stays.
+    if (StorageFolderFrom(IniFile->ReadString(kParams, params::kWavDir, QString())) != edWavdir)
+        IniFile->WriteString(kParams, params::kWavDir, StoredStorageDir(edWavdir));
 }
 
 void TfmSettings::SaveSerialLine()

@@ -4,13 +4,13 @@
 #include "library/catalogue/UserFormats.h"
 #include "log/Monitor.h"
 #include "platform/Clock.h"
+#include "platform/WholeFile.h"
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "setup/ModemDiscovery.h"
 #include "setup/QueryMemo.h"
 #include "setup/SetupMessages.h"
 
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -100,9 +100,9 @@ bool TDiagnostics::RunDiagnostics()
 
     QByteArray data;
     for (const QString& line : memo_.Lines()) data += line.toUtf8() + "\r\n";
-    QSaveFile file(AppFile(QLatin1String(kFileName)));
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        messages_.Error(QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString()));
+    const QString fileName = AppFile(QLatin1String(kFileName));
+    if (QString error; !ReplaceWholeFile(fileName, data, &error)) {
+        messages_.Error(QStringLiteral("%1 cannot be written: %2").arg(fileName, error));
         return false;
     }
     return true;

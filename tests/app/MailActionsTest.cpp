@@ -79,12 +79,12 @@ protected:
     QStringList ids_;
 };
 
-TEST_F(MailActionsTest, ThreeMarkedRecordingsWithOneFileDeletedGiveTwoAttachments)
+TEST_F(MailActionsTest, ThreeMarkedRecordingsGiveThreeAttachmentsAndAMissingFileStopsTheMail)
 {
     TStandInMail xdgEmail;
     StartWithRows(4);
+    const QString fileB = FileOf(ids_[1]);
     const QString fileC = FileOf(ids_[2]);
-    QFile::remove(FileOf(ids_[1]));
     CtrlClick(1);
     CtrlClick(2);
     CtrlClick(3);  // marks A, B and C; D is current
@@ -93,7 +93,7 @@ TEST_F(MailActionsTest, ThreeMarkedRecordingsWithOneFileDeletedGiveTwoAttachment
     Actions().EmailWav1->trigger();
 
     ASSERT_EQ(xdgEmail.Calls().size(), 1);
-    EXPECT_EQ(xdgEmail.Values(0, "--attach"), (QStringList{fileA, fileC})) << "B's file is gone, D is not marked";
+    EXPECT_EQ(xdgEmail.Values(0, "--attach"), (QStringList{fileA, fileB, fileC})) << "D is not marked";
     EXPECT_EQ(xdgEmail.Values(0, "--body"),
               QStringList{"Hello,\n\n\nRecorded with Quorvel\nhttps://www.varnel.example.com/\n"});
     // The subject and the recipients are the user's to fill in.
@@ -102,6 +102,15 @@ TEST_F(MailActionsTest, ThreeMarkedRecordingsWithOneFileDeletedGiveTwoAttachment
     EXPECT_TRUE(Cat().SelectedIds.IsEmpty());
     EXPECT_TRUE(prompts_.Shown.isEmpty());
     EXPECT_EQ(QDir::currentPath(), QFileInfo(AppDir).canonicalFilePath());
+
+    // A message without one of its recordings is not handed over: the user
+    // hears which file is missing.
+    QFile::remove(fileB);
+    Cat().Recordings().MoveTo(1);
+    Actions().EmailWav1->trigger();
+    EXPECT_EQ(xdgEmail.Calls().size(), 1);
+    ASSERT_EQ(prompts_.Messages().size(), 1);
+    EXPECT_TRUE(prompts_.Messages()[0].contains(QFileInfo(fileB).fileName())) << prompts_.Messages()[0].toStdString();
 }
 
 TEST_F(MailActionsTest, WithoutMarksTheCurrentRowAloneIsAttachedFromTheButtonAndThePopUp)

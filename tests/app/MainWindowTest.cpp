@@ -78,10 +78,38 @@ TEST_F(MainWindowTest, PlacementIsSavedAtCloseAndRestoredAtTheNextStart)
     EXPECT_EQ(ini.ReadInteger("params", "MainHeight", 0), 500);
     EXPECT_EQ(ini.ReadInteger("params", "Volume", 0), 12);
     EXPECT_TRUE(ini.ValueExists("params", "Splitter"));
-    EXPECT_EQ(ini.ReadString("Modem", "Distinctive", ""), "0");
+    EXPECT_FALSE(ini.ValueExists("Modem", "Distinctive")) << "the modem's keys are not the window's to write";
     auto again = Open();
     EXPECT_EQ(again->pos(), QPoint(30, 40));
     EXPECT_EQ(again->size(), QSize(600, 500));
+}
+
+TEST_F(MainWindowTest, ACloseThatChangedNothingLeavesTheFileAsItWasWritten)
+{
+    {
+        auto w = Open();
+        w->move(30, 40);
+        w->resize(600, 500);
+        EXPECT_TRUE(TryClose(*w));
+    }
+    // Written by hand, or by the wizard: other forms of the same values.
+    QFile file(home_.filePath("qvr.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    ASSERT_TRUE(text.contains("MainTop=40\r\n"));
+    text.replace("MainTop=40\r\n", "MainTop=0x28\r\n");
+    text += "[Modem]\r\nport=3\r\nDistinctive=at+vdr=0\r\n";
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    {
+        auto w = Open();
+        EXPECT_EQ(w->pos(), QPoint(30, 40));
+        EXPECT_TRUE(TryClose(*w));
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), text);
 }
 
 TEST_F(MainWindowTest, CloseStepsRemoveScratchFilesAndSaveTheTree)

@@ -191,6 +191,35 @@ TEST_F(ProgramProcess, OneInstanceAUserWhateverItsHome)
     EXPECT_TRUE(QFile::exists(own.filePath("qvr.ini")));
 }
 
+TEST_F(ProgramProcess, ASecondProgramOnTheSameFolderSaysWhoHoldsItAndEnds)
+{
+    // Another runtime folder: the instance channel does not find the first.
+    Start(first_);
+    ASSERT_TRUE(Listening());
+    // Its first line is logged once it holds the folder.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Read("Events.log").contains("New session"); }, 20000));
+    QTemporaryDir otherRuntime;
+    QProcessEnvironment env = Env();
+    env.insert("XDG_RUNTIME_DIR", otherRuntime.path());
+    second_.setProcessEnvironment(env);
+    second_.start(kQvr, {});
+    ASSERT_TRUE(second_.waitForFinished(15000));
+    EXPECT_NE(second_.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(second_.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("process %1 ").arg(first_.processId()))) << said.toStdString();
+    EXPECT_EQ(first_.state(), QProcess::Running);
+    EXPECT_EQ(Read("Events.log").count("New session"), 1) << "the second program wrote nothing";
+
+    // A lock left by a killed program is no obstacle.
+    first_.kill();
+    ASSERT_TRUE(first_.waitForFinished(20000));
+    Start(second_);
+    ASSERT_TRUE(Listening());
+    EXPECT_EQ(RunCloser(), 0);
+    ASSERT_TRUE(second_.waitForFinished(20000));
+    EXPECT_EQ(Read("Events.log").count("New session"), 2);
+}
+
 TEST_F(ProgramProcess, TheCloserWithoutAProgramExitsAtOnce)
 {
     qint64 ms = 0;

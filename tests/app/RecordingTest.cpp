@@ -9,6 +9,7 @@
 #include "library/catalogue/UserFormats.h"
 #include "modemsim/Faults.h"
 #include "support/FixedClock.h"
+#include "support/FullDisk.h"
 
 #include "app/shell/TrayIcon.h"
 
@@ -136,6 +137,76 @@ TEST_F(Recording, RecordAndStopByHand)
     EXPECT_TRUE(fmModem->PortOpen);
 }
 
+TEST_F(Recording, AStorageFolderGoneMidSessionSendsTheCallsToTheFallbackFolderUntilItIsBack)
+{
+    WriteProfile(PlaybackPcmBlock());
+    StartSim("wait 4s\ncall rings=2 cadence=2s number=111 voice=wav:clip.wav,silence\nwait 16s\n"
+             "call rings=2 cadence=2s number=222 voice=wav:clip.wav,silence\nwait 16s\n"
+             "call rings=2 cadence=2s number=333 voice=wav:clip.wav,silence\nwait 600s\n");
+    StartProgram();
+    // The folder replaced by a plain file, as a vanished mount can leave it.
+    const QString storage = StorageDir();
+    ASSERT_TRUE(QDir(storage).removeRecursively());
+    {
+        QFile plain(storage.chopped(1));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    const QString fallback = AppDir + "/wav-fallback/";
+    for (const char* caller : {"111", "222"}) {
+        ASSERT_TRUE(IdleUntil([&] { return Field("Comment") == caller && Stopped() && fmModem->PortOpen; }, 40000))
+            << Log().join('\n').toStdString();
+        EXPECT_EQ(Catalogue->RecordingPath(), fallback + Catalogue->RecordingFileName() + ".wav");
+        EXPECT_EQ(SoxDecode(Catalogue->RecordingPath()).left(clip.size()), clip);
+    }
+    EXPECT_EQ(RowCount(), 2);
+    EXPECT_EQ(Log().filter(fallback).size(), 1) << "one line names the folder";
+    ASSERT_EQ(prompts.Notices().size(), 1) << "told once, without waiting for anyone";
+    EXPECT_TRUE(prompts.Notices()[0].startsWith("Unable to create " + storage + "Recorded.wav\n"));
+    EXPECT_TRUE(prompts.Notices()[0].contains(fallback));
+    EXPECT_TRUE(prompts.Messages().isEmpty()) << prompts.Messages().join('|').toStdString();
+
+    // The folder back: the next call goes there, and the earlier ones are still found.
+    QFile::remove(storage.chopped(1));
+    ASSERT_TRUE(QDir().mkpath(storage));
+    ASSERT_TRUE(IdleUntil([&] { return Field("Comment") == "333" && Stopped() && fmModem->PortOpen; }, 40000))
+        << Log().join('\n').toStdString();
+    EXPECT_EQ(Catalogue->RecordingPath(), storage + Catalogue->RecordingFileName() + ".wav");
+    EXPECT_TRUE(QFile::exists(Catalogue->RecordingPath()));
+    Catalogue->Recordings().First();
+    EXPECT_TRUE(QFile::exists(Catalogue->PrepareRecordingFile()));
+    EXPECT_EQ(prompts.Notices().size(), 1);
+}
+
+TEST_F(Recording, ACatalogueThatRefusesTheRowReleasesTheLineAndTheCallIsEnteredLater)
+{
+    WriteProfile(PlaybackPcmBlock());
+    StartSim(QString(), "wav:clip.wav,silence");
+    StartProgram();
+    Window().Actions.Record1->trigger();
+    ASSERT_TRUE(WaitFor([] { return WavWriter && WavWriter->BytesWritten() >= 8000 * 4; }));
+    {
+        // No room for the catalogue's next page (the recording is written already).
+        const TFullDisk full(2048);
+        Window().Actions.Stop1->trigger();
+    }
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_TRUE(fmModem->PortOpen) << "the modem is back on the line";
+    EXPECT_TRUE(Window().Actions.Record1->isEnabled());
+    EXPECT_FALSE(QFile::exists(StorageDir() + "Recorded.wav"));
+    EXPECT_EQ(QDir(StorageDir()).entryList({"*.entry"}).size(), 1);
+    ASSERT_FALSE(prompts.Notices().isEmpty());
+    EXPECT_TRUE(prompts.Notices().back().contains("not in the catalogue yet")) << prompts.Notices().back().toStdString();
+
+    // With room again the waiting call is entered, before the next one.
+    Window().Actions.Record1->trigger();
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(SoxDecode(RowFile()).left(clip.size()), clip);
+    ASSERT_TRUE(WaitFor([] { return WavWriter && WavWriter->BytesWritten() >= 8000; }));
+    Window().Actions.Stop1->trigger();
+    EXPECT_EQ(RowCount(), 2);
+    EXPECT_TRUE(QDir(StorageDir()).entryList({"*.entry"}).isEmpty());
+}
+
 TEST_F(Recording, ModemOffDuringACallKeepsTheRecording)
 {
     WriteProfile(PlaybackPcmBlock());
@@ -212,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoModemFormat", K::Error, nullptr, "-Modem compression", nullptr, "None Codec found to match modem compression", true}),
     [](const testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
-TEST_F(Recording, ACallAcrossMidnightIsNamedAfterTheDayItEnds)
+TEST_F(Recording, ACallAcrossMidnightIsEnteredWithTheDayItStarted)
 {
     TFixedClock clock(QDateTime(QDate(2024, 5, 3), QTime(23, 59, 50)));
     WriteProfile(PlaybackPcmBlock());
@@ -220,17 +291,18 @@ TEST_F(Recording, ACallAcrossMidnightIsNamedAfterTheDayItEnds)
     StartProgram();
     // Another recording already holds the name the next one would take.
     QDir().mkpath(StorageDir());
-    QFile taken(StorageDir() + "1_20240504_235950.wav");
+    QFile taken(StorageDir() + "1_20240503_235950.wav");
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.write("someone else's");
     taken.close();
-    for (const char* name : {"1_20240504_235951.wav", "1_20240504_235950.wav"}) {
-        if (QByteArray(name) == "1_20240504_235950.wav") QFile::remove(taken.fileName());
+    // 15 s of audio from 23:59:50: each call ends on 4 May.
+    for (const char* name : {"1_20240503_235951.wav", "1_20240503_235950.wav"}) {
+        if (QByteArray(name) == "1_20240503_235950.wav") QFile::remove(taken.fileName());
         Window().Actions.Record1->trigger();
         ASSERT_TRUE(WaitFor([] { return WavWriter && WavWriter->BytesWritten() >= 8000 * 15; }));
         Window().Actions.Stop1->trigger();
         EXPECT_TRUE(QFile::exists(StorageDir() + name)) << name;
-        EXPECT_EQ(Field("DateS"), FormatShortDate(QDate(2024, 5, 4)));
+        EXPECT_EQ(Field("DateS"), FormatShortDate(QDate(2024, 5, 3)));
     }
     EXPECT_EQ(RowCount(), 2);
 }
@@ -339,9 +411,10 @@ TEST_F(Recording, RecordWaitsWhileStopFinishes)
 TEST_F(Recording, AFailedAutomaticRecordingGivesTheLineBackBeforeItsMessage)
 {
     WriteProfile(PlaybackPcmBlock());
-    // A storage folder that cannot be made: in its place is a file.
-    {
-        QFile blocker(File("blocker"));
+    // A storage folder that cannot be made, and no fallback folder either:
+    // in their place are files.
+    for (const char* name : {"blocker", "wav-fallback"}) {
+        QFile blocker(File(name));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
     {

@@ -253,7 +253,7 @@ TEST_F(SettingsDialogTest, OkWritesEveryKeyAndCancelRestoresTheFile)
         {"Params", "CallerID", "0"},
     };
     for (const auto& e : expected) EXPECT_EQ(Stored(e[0], e[1]), e[2]) << e[0] << "/" << e[1];
-    EXPECT_EQ(Stored("Params", "wavDir"), home.File("calls/"));
+    EXPECT_EQ(Stored("Params", "wavDir"), "calls/") << "inside the program folder: relative to it";
     EXPECT_NE(Stored("Modem compression", "Bin"), "<absent>") << "the new coding's codec format";
     EXPECT_EQ(CurCompression.VsmCommand.Text(), "at+vsm=0,8000");
 }
@@ -536,7 +536,8 @@ TEST_F(SettingsDialogTest, TheStorageFolderIsChosenMeasuredAndMadeReady)
     EXPECT_EQ(dialog->OvcMeter1->value(), *UsedPercent(volume.bytesTotal(), volume.bytesAvailable()));
     Ok();
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(Stored("Params", "wavDir"), chosen + "/");
+    // Inside the program folder: kept relative to it, so a copy of the folder keeps its own.
+    EXPECT_EQ(Stored("Params", "wavDir"), "recordings/");
 }
 
 TEST_F(SettingsDialogTest, AMissingStorageFolderIsMadeAndAnUnwritableOneRefused)
@@ -564,7 +565,7 @@ TEST_F(SettingsDialogTest, AMissingStorageFolderIsMadeAndAnUnwritableOneRefused)
         ASSERT_EQ(prompts.Messages().size(), 1);
         EXPECT_EQ(prompts.Messages()[0].section('\n', 0, 0), c.message);
         EXPECT_EQ(dialog->PageControl1->currentWidget(), dialog->tsStorage);
-        EXPECT_EQ(Stored("Params", "wavDir"), home.File("calls/")) << "nothing written";
+        EXPECT_EQ(Stored("Params", "wavDir"), "calls/") << "nothing written";
         EXPECT_EQ(Stored("Params", "Timeout"), "3");
     }
 }

@@ -145,10 +145,10 @@ TEST_F(CatalogueTest, FileNamesComeFromChannelDateAndStartTime)
     const Case cases[] = {
         {DottedFormats(), {{2006, 12, 14}, {9, 30, 5}}, 60, "1_20061214_093005"},
         {us, {{2006, 12, 14}, {21, 30, 5}}, 60, "1_20061214_213005"},
-        // The row's date is the day the call ended: a call across midnight is
-        // filed under the next day with its start time.
-        {DottedFormats(), {{2006, 12, 14}, {23, 59, 50}}, 20, "1_20061215_235950"},
-        {us, {{2006, 12, 31}, {23, 0, 0}}, 7200, "1_20070101_230000"},
+        // The row's date is the day the call started, also for a call across
+        // midnight (or the year's end).
+        {DottedFormats(), {{2006, 12, 14}, {23, 59, 50}}, 20, "1_20061214_235950"},
+        {us, {{2006, 12, 31}, {23, 0, 0}}, 7200, "1_20061231_230000"},
     };
     TCatalogue& c = Open();
     for (const Case& k : cases) {

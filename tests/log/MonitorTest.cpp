@@ -1,4 +1,5 @@
 #include "log/Monitor.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestHome.h"
 
@@ -38,7 +39,46 @@ TEST(Monitor, AtAThousandLinesTheyAreWrittenAndEmptied)
         EXPECT_EQ(home.Read("Events.log"), expected) << "exactly those 1000 lines until exit";
         log.Log("after");
     }
-    EXPECT_EQ(home.Read("Events.log"), "after\r\n") << "older lines are gone at exit";
+    EXPECT_EQ(home.Read("Events.log"), "after\r\n") << "a new file after the thousandth line";
+    EXPECT_EQ(home.Read("Events.old.log"), expected) << "the full one kept beside it";
+}
+
+TEST(Monitor, TwoProgramsOnOneFolderKeepEachOthersLines)
+{
+    TTestHome home(false);
+    {
+        TfmMonitor first(home.File("Events.log"));
+        first.Log("first: call 1");
+        {
+            TfmMonitor second(home.File("Events.log"));
+            second.Log("second: call 2");
+            first.Log("first: call 3");
+        }
+        first.Log("first: call 4");
+    }
+    EXPECT_EQ(home.Read("Events.log"), kNewSession + "first: call 1\r\n" + kNewSession +
+                                           "second: call 2\r\nfirst: call 3\r\nfirst: call 4\r\n");
+}
+
+TEST(Monitor, ALineTheDiskRefusedGoesInWholeOnceThereIsRoom)
+{
+    TTestHome home(false);
+    QStringList reported;
+    {
+        TfmMonitor log(home.File("Events.log"), [&](const QString& message) { reported << message; });
+        log.Log("before");
+        const QByteArray before = home.Read("Events.log");
+        {
+            const test::TFullDisk full(before.size() + 5);
+            log.Log("a line longer than the room left");
+            log.Log("another");
+            EXPECT_EQ(home.Read("Events.log"), before) << "no piece of a line";
+        }
+        EXPECT_EQ(reported.size(), 1);
+        log.Log("room again");
+        EXPECT_EQ(home.Read("Events.log"),
+                  before + "a line longer than the room left\r\nanother\r\nroom again\r\n");
+    }
 }
 
 TEST(Monitor, AppendedLinesAreCheckedAtTheNextLog)

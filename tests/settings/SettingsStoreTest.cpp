@@ -55,7 +55,7 @@ TEST(SettingsStore, AFirstStartSeedsEveryKeyWithItsDefault)
                                  {"Params", "SupportAddress", "support@varnel.example.com"},
                                  {"Fonts", "FontSize", "8"},     {"Fonts", "FontColor", "-2147483640"}};
     for (const auto& e : expected) EXPECT_EQ(ini.ReadString(e[0], e[1], "?"), e[2]) << e[0] << "/" << e[1];
-    EXPECT_EQ(ini.ReadString("Params", "wavDir", ""), AppDir + "/wav/");
+    EXPECT_EQ(ini.ReadString("Params", "wavDir", ""), "wav/") << "kept relative to the program folder";
     EXPECT_EQ(s.edWavdir, AppDir + "/wav/");
     EXPECT_EQ(s.cbBaudrate.Text(), "115200");
     EXPECT_EQ(s.cbFlowCntr.Text(), "Hardware");
@@ -118,6 +118,27 @@ TEST(SettingsStore, TheStorageFolderAlwaysEndsWithASeparator)
         EXPECT_EQ(StorageDir(), expected) << stored;
         fmSettings = nullptr;
     }
+}
+
+TEST(SettingsStore, AStorageFolderInsideTheProgramFolderTravelsWithACopyOfIt)
+{
+    QTemporaryDir copy;
+    {
+        TTestHome home;
+        // As older versions wrote it: absolute.
+        home.Write("qvr.ini", ("[Params]\r\nwavDir=" + home.File("calls/") + "\r\n").toUtf8());
+        TfmSettings s(FormatDescription);
+        EXPECT_EQ(s.edWavdir, home.File("calls/"));
+        EXPECT_EQ(home.Ini().ReadString("Params", "wavDir", ""), "calls/");
+        ASSERT_TRUE(QFile::copy(home.File("qvr.ini"), copy.filePath("qvr.ini")));
+    }
+    TTestHome other;  // the copy started with --home
+    ASSERT_TRUE(QFile::remove(other.File("qvr.ini")) || !QFile::exists(other.File("qvr.ini")));
+    ASSERT_TRUE(QFile::copy(copy.filePath("qvr.ini"), other.File("qvr.ini")));
+    TfmSettings s(FormatDescription);
+    fmSettings = &s;
+    EXPECT_EQ(StorageDir(), other.File("calls/")) << "the copy's own recordings, not the original's";
+    fmSettings = nullptr;
 }
 
 TEST(SettingsStore, AConfigurationThatCannotBeReadIsKeptAsideBeforeTheDefaultsAreSeeded)

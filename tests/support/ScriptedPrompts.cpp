@@ -63,6 +63,15 @@ void TScriptedPrompts::ShowNotice(const QString& text, TNoticeKind)
     Shown << QStringLiteral("notice: ") + text;
 }
 
+QStringList TScriptedPrompts::Notices() const
+{
+    QStringList out;
+    for (const QString& s : Shown) {
+        if (s.startsWith(QLatin1String("notice: "))) out << s.mid(8);
+    }
+    return out;
+}
+
 bool TScriptedPrompts::Confirm(const QString& text)
 {
     Shown << QStringLiteral("confirm: ") + text;

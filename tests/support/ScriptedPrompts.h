@@ -23,6 +23,8 @@ public:
     QStringList Shown;
     // The texts of messages, errors and notices only, in order.
     QStringList Messages() const;
+    // The texts of notices (shown without blocking), in order.
+    QStringList Notices() const;
 
     std::deque<bool> ConfirmAnswers;            // default: No
     std::deque<TPromptButton> AskAnswers;       // default: Cancel

@@ -1,9 +1,11 @@
 #include "app/settings/SettingsDialog.h"
 
 #include "app/settings/StorageFolder.h"
+#include "app/settings/StorageMove.h"
 #include "audio/AudioConvertor.h"
 #include "audio/WaveFormat.h"
 #include "engine/ModemEngine.h"
+#include "library/catalogue/Catalogue.h"
 #include "library/list/SelectFolderForm.h"
 #include "log/Monitor.h"
 #include "platform/AppFolder.h"
@@ -495,6 +497,7 @@ void TSettingsDialog::FormShow()
     s.cbCallerID = callerId && IniFile->ReadBool(kParams, params::kCallerId, true);
     const QString wavDir = IniFile->ReadString(kParams, params::kWavDir, AppDir + QStringLiteral("/wav/"));
     s.edWavdir = StorageFolderFrom(wavDir);
+    StorageAtShow = s.edWavdir;
     ShowSettings();
     cbExtPlayerClick();
     EnableAutoRecordGroup();
@@ -613,6 +616,8 @@ void TSettingsDialog::BtnOkClick()
         s.cbStartup ? s.apStartUp.Start(QStringLiteral("STARTUP"), AppDir) : s.apStartUp.Stop(AppDir);
     if (!registered) Prompts().ShowError(QStringLiteral("Unable to write to %1").arg(TStartUpEntry::EntryPath()));
     s.SaveSettings(FontChanged);
+    if (::qvr::Catalogue) OfferToMoveRecordings(*::qvr::Catalogue, StorageAtShow, s.edWavdir);
+    StorageAtShow = s.edWavdir;
     accept();
 }
 

@@ -81,6 +81,9 @@ public:
     const std::vector<TCompressionRec>& Rows() const { return rows_; }
     // A font was picked since the dialog was shown.
     bool FontChanged = false;
+    // The storage folder when the dialog opened: on OK with another one its
+    // recordings are offered a move.
+    QString StorageAtShow;
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* tsGeneral = nullptr;

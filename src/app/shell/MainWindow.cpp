@@ -478,7 +478,7 @@ void TfmQvr::CloseSteps()
         IniFile->WriteInteger(p, ini::params::kVolume, TrackBar2->value());
         IniFile->WriteInteger(p, ini::params::kSplitter, pnlTree->width());
         if (Hooks.SaveColumnWidths) Hooks.SaveColumnWidths(*IniFile);
-        IniFile->WriteBool(ini::kModem, ini::modem::kDistinctive, false);
+        // The modem's "Distinctive" command is the wizard's, left as it found it.
         Closing = true;
     } catch (const std::exception&) {
         Prompts().ShowError(QStringLiteral("Error fmQvr.Close"));

@@ -4,9 +4,9 @@
 #include "audio/RiffAudioReader.h"
 #include "audio/RiffAudioWriter.h"
 #include "platform/Errors.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -107,11 +107,11 @@ void TfmAudio::pcmConverter1AudioConverted(TdeAudioConvertor&, std::span<const s
 
 bool TfmAudio::SavePcm(const QString& fileName, QIODevice& pcm)
 {
-    QSaveFile file(fileName);
+    TWholeFileWriter file(fileName);
     std::unique_ptr<TdeRIFFAudioWriter> writer;
     try {
-        if (!file.open(QIODevice::WriteOnly)) return false;
-        writer = std::make_unique<TdeRIFFAudioWriter>(file);
+        if (!file.Open()) return false;
+        writer = std::make_unique<TdeRIFFAudioWriter>(file.Device());
         Converter.SetFormatIn(pcmConverter1.FormatOut());
         Converter.SetFormatOut(pcmConverter1.FormatIn());
         writer->SetFormat(Converter.FormatOut());
@@ -135,11 +135,11 @@ bool TfmAudio::SavePcm(const QString& fileName, QIODevice& pcm)
         writer->UpdateHeader();
         writer_ = nullptr;
         writer.reset();
-        return file.commit();
+        return file.Commit();
     } catch (const std::exception&) {
         writer_ = nullptr;
         writer.reset();
-        file.cancelWriting();
+        file.Cancel();
         if (Converter.Active()) Converter.Close();
         return false;
     }

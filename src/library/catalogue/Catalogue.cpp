@@ -8,6 +8,7 @@
 #include "profile/ProgramState.h"
 #include "platform/Clock.h"
 #include "settings/SettingsStore.h"
+#include "settings/StorageFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,9 +65,10 @@ TTableSchema RecordingsSchema()
     return s;
 }
 
+// A recording's file, in whichever storage folder holds it.
 QString Wav(const QString& name)
 {
-    return StorageDir() + name + QStringLiteral(".wav");
+    return FindInStorageDirs(name + QStringLiteral(".wav"));
 }
 
 }  // namespace
@@ -195,22 +197,59 @@ QString TCatalogue::CurrentFolderId() const
 
 void TCatalogue::AddRecording(const QDateTime& startTime, qint64 seconds, const QString& callerText)
 {
-    seconds = std::max<qint64>(0, seconds);
     const bool callerId = fmSettings && fmSettings->cbCallerID;
+    TRecordingRow row;
+    row.Id = recordings_.NewKey();
+    row.Start = startTime;
+    row.Seconds = seconds;
+    row.Comment = callerId && !callerText.isEmpty() ? callerText : QStringLiteral(" ");
+    row.FolderId = CurrentFolderId();
+    EnterRow(row);
+}
+
+bool TCatalogue::HasRecording(const QString& id)
+{
+    return recordings_.KeyInTable(id);
+}
+
+void TCatalogue::EnterRow(const TRecordingRow& row)
+{
+    const qint64 seconds = std::max<qint64>(0, row.Seconds);
     TCatalogueTable& r = recordings_;
-    r.Append();
-    r.SetFieldValue(QStringLiteral("Id"), r.NewKey());
-    r.SetFieldValue(QStringLiteral("Channel"), 1);
-    const QDate day = startTime.addSecs(seconds).date();
-    r.SetFieldValue(QStringLiteral("DateS"), FormatShortDate(day));
-    r.SetFieldValue(QStringLiteral("TimeS"), FormatTime(startTime.time()));
-    r.SetFieldValue(kFileStamp, QDateTime(day, startTime.time()).toString(kStampFormat));
-    r.SetFieldValue(QStringLiteral("FolderID"), CurrentFolderId());
-    r.SetFieldValue(QStringLiteral("Duration"), FormatDuration(seconds));
-    r.SetFieldValue(QStringLiteral("Comment"), callerId && !callerText.isEmpty() ? callerText : QStringLiteral(" "));
-    r.Post();
-    SaveTable(r);
+    // Entered already (a kill came between the row and what followed it).
+    if (!HasRecording(row.Id)) {
+        QString folder = row.FolderId;
+        if (!HasFolder(folder)) folder = CurrentFolderId();
+        r.Append();
+        r.SetFieldValue(QStringLiteral("Id"), row.Id);
+        r.SetFieldValue(QStringLiteral("Channel"), 1);
+        // The day and time the call started, whenever it ended.
+        const QDate day = row.Start.date();
+        r.SetFieldValue(QStringLiteral("DateS"), FormatShortDate(day));
+        r.SetFieldValue(QStringLiteral("TimeS"), FormatTime(row.Start.time()));
+        r.SetFieldValue(kFileStamp, QDateTime(day, row.Start.time()).toString(kStampFormat));
+        r.SetFieldValue(QStringLiteral("FolderID"), folder);
+        r.SetFieldValue(QStringLiteral("Duration"), FormatDuration(seconds));
+        r.SetFieldValue(QStringLiteral("Comment"), row.Comment.isEmpty() ? QStringLiteral(" ") : row.Comment);
+        r.Post();
+        SaveTable(r);
+        // A row of another folder than the one shown leaves the list.
+        if (folder != r.RangeValue()) r.Refresh();
+    }
+    if (!r.Locate(QStringLiteral("Id"), row.Id)) {
+        CurrentFileName = RecordingFileNameFor(1, row.Start.date(), row.Start.time());
+        return;
+    }
     CurrentFileName = RecordingFileName();
+}
+
+bool TCatalogue::HasFolder(const QString& folderId) const
+{
+    const int field = folders_.FieldIndex(QStringLiteral("FolderID"));
+    for (int i = 0; i < folders_.RecordCount(); ++i) {
+        if (folders_.Value(i, field).toString() == folderId) return true;
+    }
+    return false;
 }
 
 QString TCatalogue::RecordingFileName() const
@@ -266,10 +305,13 @@ void TCatalogue::StampOlderRows()
 void TCatalogue::MigrateLegacyFile()
 {
     const QString id = recordings_.FieldText(QStringLiteral("Id"));
-    if (id.isEmpty()) return;
+    // An identifier is a name in the storage folder, never a path out of it.
+    if (id.isEmpty() || id.contains(QLatin1Char('/')) || id == QLatin1String("..")) return;
     const QString legacy = Wav(id);
-    // A refused rename (the new name taken, for one) leaves both files alone.
-    if (QFile::exists(legacy)) QFile::rename(legacy, Wav(RecordingFileName()));
+    // Renamed in the folder that holds it. A refused rename (the new name
+    // taken, for one) leaves both files alone.
+    if (QFile::exists(legacy))
+        QFile::rename(legacy, QFileInfo(legacy).path() + QLatin1Char('/') + RecordingFileName() + QStringLiteral(".wav"));
 }
 
 QString TCatalogue::RecordingPath() const
@@ -284,6 +326,40 @@ QString TCatalogue::PrepareRecordingFile()
     return Wav(CurrentFileName);
 }
 
+QStringList TCatalogue::RecordingFilesIn(const QString& folder)
+{
+    TCatalogueTable& r = recordings_;
+    const int stampField = r.FieldIndex(kFileStamp);
+    const int channelField = r.FieldIndex(QStringLiteral("Channel"));
+    const int idField = r.FieldIndex(QStringLiteral("Id"));
+    const int dateField = r.FieldIndex(QStringLiteral("DateS"));
+    const int timeField = r.FieldIndex(QStringLiteral("TimeS"));
+    const QDir dir(folder);
+    QStringList files;
+    for (const auto& [rowId, values] : r.AllRows()) {
+        QStringList names;
+        const int channel = values[channelField].toInt();
+        const QDateTime stamp = QDateTime::fromString(values[stampField].toString(), kStampFormat);
+        if (stamp.isValid()) {
+            names << RecordingFileNameFor(channel, stamp.date(), stamp.time());
+        } else {
+            try {
+                names << RecordingFileNameFor(channel, ParseShortDate(values[dateField].toString()),
+                                              ParseTime(values[timeField].toString()));
+            } catch (const std::exception&) {
+                // No name can be told for it: its file stays where it is.
+            }
+        }
+        const QString id = values[idField].toString();
+        if (!id.isEmpty() && !id.contains(QLatin1Char('/'))) names << id;
+        for (const QString& name : names) {
+            const QString file = name + QStringLiteral(".wav");
+            if (!files.contains(file) && QFileInfo(dir.filePath(file)).isFile()) files << file;
+        }
+    }
+    return files;
+}
+
 void TCatalogue::SaveTable(TCatalogueTable& table)
 {
     table.Flush();
@@ -292,7 +368,9 @@ void TCatalogue::SaveTable(TCatalogueTable& table)
 QString TCatalogue::DeletionHook()
 {
     // A date that no longer parses stops the deletion here, row and file kept.
-    return PrepareRecordingFile();
+    const QString file = PrepareRecordingFile();
+    // Only files of our own storage folders are ever deleted.
+    return InsideStorageDirs(file) ? file : QString();
 }
 
 }  // namespace qvr

@@ -14,6 +14,15 @@
 
 namespace qvr {
 
+// The row of a finished recording, as it is entered.
+struct TRecordingRow {
+    QString Id;        // chosen before it is entered, so entering it twice is entering it once
+    QDateTime Start;   // the call's start: its "DateS", "TimeS" and its file name
+    qint64 Seconds = 0;
+    QString Comment;   // as it goes into the row (empty: one blank)
+    QString FolderId;  // a folder gone meanwhile: the current one
+};
+
 class TCatalogue : public QObject {
     Q_OBJECT
 public:
@@ -47,10 +56,14 @@ public:
     TCatalogueTable& Recordings() { return recordings_; }
 
     // The row of a finished recording, appended to the current folder:
-    // "DateS" is the day it ended (start + seconds), "TimeS" its start,
-    // "Comment" the caller's text when caller ID is on (else one blank).
-    // Sets CurrentFileName to the new row's file name.
+    // "DateS" and "TimeS" are the day and time it started, "Comment" the
+    // caller's text when caller ID is on (else one blank). Sets
+    // CurrentFileName to the new row's file name.
     void AddRecording(const QDateTime& startTime, qint64 seconds, const QString& callerText);
+    // Appends `row` unless a row with its "Id" exists; either way that row
+    // becomes current and CurrentFileName its file name.
+    void EnterRow(const TRecordingRow& row);
+    bool HasRecording(const QString& id);
 
     // The file name (no folder, no extension) of the current recording row;
     // throws EConvertError when its date or time no longer parses with the
@@ -64,6 +77,11 @@ public:
     // What every user of a row's file does first: CurrentFileName :=
     // RecordingFileName(), MigrateLegacyFile(); returns the file's path.
     QString PrepareRecordingFile();
+
+    // The files (names with ".wav") in `folder` that belong to rows of the
+    // catalogue, in any folder of the tree, under the current or the older
+    // naming rule.
+    QStringList RecordingFilesIn(const QString& folder);
 
     // Posts a pending change and writes the table through to its file.
     void SaveTable(TCatalogueTable& table);
@@ -107,6 +125,7 @@ private:
     void StampOlderRows();
     void FollowFolder();
     QString DeletionHook();
+    bool HasFolder(const QString& folderId) const;
 
     TCatalogueTable folders_;
     TCatalogueTable recordings_;

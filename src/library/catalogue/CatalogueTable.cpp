@@ -646,6 +646,12 @@ bool TCatalogueTable::KeyExists(const QString& key)
     return found;
 }
 
+bool TCatalogueTable::KeyInTable(const QString& key)
+{
+    CheckActive();
+    return KeyExists(key);
+}
+
 QString TCatalogueTable::NewKey()
 {
     CheckActive();

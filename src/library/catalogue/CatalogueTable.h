@@ -127,6 +127,8 @@ public:
 
     // A fresh value for the key field that no row of the table holds.
     QString NewKey();
+    // Whether any row of the table, in any range, holds `key`.
+    bool KeyInTable(const QString& key);
 
     // Over the whole table, whatever the range: every distinct value of
     // `field`; setting `field` to `to` wherever it holds `from`; every row

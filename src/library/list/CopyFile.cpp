@@ -1,8 +1,9 @@
 #include "library/list/CopyFile.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qvr {
 
@@ -13,13 +14,20 @@ bool CopyFileReplacing(const QString& from, const QString& to)
     if (!source.isFile()) return false;
     if (target.exists() && source.canonicalFilePath() == target.canonicalFilePath()) return true;
     QFile in(from);
-    QSaveFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
+    TWholeFileWriter out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.Open()) return false;
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) return false;
+        if (out.Device().write(chunk) != chunk.size()) {
+            out.Cancel();
+            return false;
+        }
     }
-    return in.error() == QFile::NoError && out.commit();
+    if (in.error() != QFile::NoError) {
+        out.Cancel();
+        return false;
+    }
+    return out.Commit();
 }
 
 }  // namespace qvr

@@ -1,10 +1,11 @@
 #include "library/tree/TreeFile.h"
 
+#include "platform/WholeFile.h"
+
 #include "settings/config/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace qvr {
@@ -98,9 +99,7 @@ void SaveTreeFile(const QString& fileName, const std::vector<TTreeNodeRecord>& n
         }
     }
     // One write, so a tree on disk is always a whole tree.
-    QSaveFile out(fileName);
-    const QByteArray data = FormatIniText(lines);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+    if (!ReplaceWholeFile(fileName, FormatIniText(lines))) {
         throw EIniFileError(
             QStringLiteral("Unable to write to %1").arg(QFileInfo(fileName).absoluteFilePath()).toStdString());
     }

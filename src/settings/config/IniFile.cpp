@@ -1,7 +1,8 @@
 #include "settings/config/IniFile.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -206,10 +207,9 @@ QString TIniFile::Unreadable() const
 
 void TIniFile::Save()
 {
-    QSaveFile f(fileName_);
     const QByteArray data = FormatIniText(lines_, encoding_);
     const QString full = QFileInfo(fileName_).absoluteFilePath();
-    if (!unreadable_.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+    if (!unreadable_.isEmpty() || !ReplaceWholeFile(fileName_, data)) {
         loaded_ = false;  // memory may now differ from the disk: read it again next time
         throw EIniFileError(QStringLiteral("Unable to write to %1").arg(full).toStdString());
     }
@@ -306,11 +306,19 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value)
 {
+    // A key that holds the number already keeps the form it was written in
+    // ("0x10" stays "0x10"): only what changed is written.
+    qint64 stored = 0;
+    const IniLine* e = FindEntry(section, key);
+    if (e && ParseIniInteger(CleanIniString(e->value), stored) && stored == value) return;
     WriteString(section, key, QString::number(value));
 }
 
 void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 {
+    qint64 stored = 0;
+    const IniLine* e = FindEntry(section, key);
+    if (e && ParseIniInteger(CleanIniString(e->value), stored) && (stored != 0) == value) return;
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 

@@ -60,6 +60,8 @@ public:
     int ReadInteger(const QString& section, const QString& key, int def) const;
     bool ReadBool(const QString& section, const QString& key, bool def) const;
     void WriteString(const QString& section, const QString& key, const QString& value);
+    // A key that holds the same number (or truth value) already is left as
+    // it was written.
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);
 
