@@ -9,6 +9,7 @@
 #include "platform/Prompts.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
+#include "settings/config/IniSections.h"
 #include "setup/ModemWizardForm.h"
 
 #include <QAction>
@@ -21,13 +22,6 @@
 namespace qvr {
 
 TfmInitQVR* fmInitQVR = nullptr;
-
-namespace {
-
-const QString kModem = QStringLiteral("Modem");
-const QString kParams = QStringLiteral("Params");
-
-}  // namespace
 
 TfmInitQVR::TfmInitQVR(TfmQvr& window, TfmModem& modem, std::function<void(const TIniFile&)> applyToLibrary,
                        TSpecModemForm* wizard)
@@ -48,7 +42,7 @@ void TfmInitQVR::Run()
 
 void TfmInitQVR::EnsureModemProfile()
 {
-    if (QFile::exists(AppFile(QStringLiteral("qvr.ini"))) && IniFile->ReadInteger(kModem, QStringLiteral("port"), 0) != 0) {
+    if (QFile::exists(AppFile(QStringLiteral("qvr.ini"))) && IniFile->ReadInteger(kIniModem, QStringLiteral("port"), 0) != 0) {
         LoadModemParams();
         return;
     }
@@ -61,7 +55,7 @@ void TfmInitQVR::EnsureModemProfile()
             return;
         }
     }
-    IniFile->WriteBool(kParams, QStringLiteral("Voicefeatures"), false);
+    IniFile->WriteBool(kIniParams, QStringLiteral("Voicefeatures"), false);
     const QString message = wizard_ ? wizard_->NoModemMessage() : QStringLiteral("        No modem detected        ");
     Log(QStringLiteral("No modem detected. ") + message.section(QLatin1Char('\n'), 1));
     Prompts().ShowMessage(message);
@@ -70,9 +64,9 @@ void TfmInitQVR::EnsureModemProfile()
 void TfmInitQVR::ApplySettings()
 {
     LoadModemParams();
-    VoiceFeatures = IniFile->ReadBool(kParams, QStringLiteral("Voicefeatures"), true);
-    fmSettings->cbExtPlayer = IniFile->ReadBool(kParams, QStringLiteral("ExtPlayer"), false);
-    fmSettings->edExtPlayer = IniFile->ReadString(kParams, QStringLiteral("Player"), QString());
+    VoiceFeatures = IniFile->ReadBool(kIniParams, QStringLiteral("Voicefeatures"), true);
+    fmSettings->cbExtPlayer = IniFile->ReadBool(kIniParams, QStringLiteral("ExtPlayer"), false);
+    fmSettings->edExtPlayer = IniFile->ReadString(kIniParams, QStringLiteral("Player"), QString());
     window_.TrackBar2->setValue(IniFile->ReadInteger(QStringLiteral("params"), QStringLiteral("Volume"), 8));
     if (applyToLibrary_) applyToLibrary_(*IniFile);
     const QList<int> sizes = window_.Splitter1->sizes();
@@ -80,11 +74,11 @@ void TfmInitQVR::ApplySettings()
     window_.Splitter1->setSizes({tree, std::max(0, sizes.value(0) + sizes.value(1) - tree)});
 
     QObject* const record[] = {window_.RecSb1, window_.Actions.Record1, window_.Actions.TrayRecord};
-    const bool modemSection = IniFile->SectionExists(kModem);
+    const bool modemSection = IniFile->SectionExists(kIniModem);
     if (modemSection) {
         const QString table = AppFile(QStringLiteral("Compressions.d"));
         if (QFile::exists(table)) {
-            const auto row = ReadCompressionRecord(table, IniFile->ReadInteger(kParams, QStringLiteral("Compression"), 0));
+            const auto row = ReadCompressionRecord(table, IniFile->ReadInteger(kIniParams, QStringLiteral("Compression"), 0));
             if (row) CurCompression = *row;
             else Prompts().ShowError(QStringLiteral("Read beyond end of file"));
         }

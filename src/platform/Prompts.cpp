@@ -89,18 +89,18 @@ TQtPrompts& QtPrompts()
     return prompts;
 }
 
-TPrompts* current = nullptr;
+TPrompts* currentPrompts = nullptr;
 
 }  // namespace
 
 TPrompts& Prompts()
 {
-    return current ? *current : QtPrompts();
+    return currentPrompts ? *currentPrompts : QtPrompts();
 }
 
 void SetPrompts(TPrompts* prompts)
 {
-    current = prompts;
+    currentPrompts = prompts;
 }
 
 void SetPromptsParent(QWidget* parent)

@@ -3,6 +3,7 @@
 #include "profile/ProgramState.h"
 #include "platform/ColorNumber.h"
 #include "settings/config/IniFile.h"
+#include "settings/config/IniSections.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -15,9 +16,7 @@ TfmSettings* fmSettings = nullptr;
 namespace {
 
 const QString kMonitor = QStringLiteral("Monitor");
-const QString kParams = QStringLiteral("Params");
 const QString kFonts = QStringLiteral("Fonts");
-const QString kModem = QStringLiteral("Modem");
 const QString kFileCompression = QStringLiteral("File compression");
 
 // A check box: loaded when the key exists, else the default is written.
@@ -48,7 +47,7 @@ QString StorageDir()
 {
     if (fmSettings) return fmSettings->edWavdir;
     // Before the settings exist (the catalogue opens first): as they will load it.
-    if (IniFile) return StorageFolderFrom(IniFile->ReadString(kParams, QStringLiteral("wavDir"), QString()));
+    if (IniFile) return StorageFolderFrom(IniFile->ReadString(kIniParams, QStringLiteral("wavDir"), QString()));
     return QString();
 }
 
@@ -81,18 +80,18 @@ void TfmSettings::LoadSettings()
     LoadMonitor();
     LoadAutoRecord();
     // Written as false when missing, but the check box keeps its state.
-    if (IniFile->ValueExists(kParams, QStringLiteral("StartUp")))
-        cbStartup = IniFile->ReadBool(kParams, QStringLiteral("StartUp"), false);
+    if (IniFile->ValueExists(kIniParams, QStringLiteral("StartUp")))
+        cbStartup = IniFile->ReadBool(kIniParams, QStringLiteral("StartUp"), false);
     else
-        IniFile->WriteBool(kParams, QStringLiteral("StartUp"), false);
+        IniFile->WriteBool(kIniParams, QStringLiteral("StartUp"), false);
     LoadCallerId();
     LoadFont();
     LoadModemLists();
     LoadStorage();
     LoadFileCompression();
-    WebAddress = SeedString(kParams, QStringLiteral("WebAddress"), QStringLiteral("https://www.varnel.example.com/"));
+    WebAddress = SeedString(kIniParams, QStringLiteral("WebAddress"), QStringLiteral("https://www.varnel.example.com/"));
     SupportAddress =
-        SeedString(kParams, QStringLiteral("SupportAddress"), QStringLiteral("support@varnel.example.com"));
+        SeedString(kIniParams, QStringLiteral("SupportAddress"), QStringLiteral("support@varnel.example.com"));
 }
 
 void TfmSettings::LoadMonitor()
@@ -108,35 +107,35 @@ void TfmSettings::LoadAutoRecord()
 {
     // The five keys go together: all read when "AutoRecord" exists, all
     // written when it does not.
-    if (IniFile->ValueExists(kParams, QStringLiteral("AutoRecord"))) {
-        cbAutoMode = IniFile->ReadBool(kParams, QStringLiteral("AutoRecord"), true);
-        seDiscTime.SetValue(IniFile->ReadInteger(kParams, QStringLiteral("DiscTime"), 10));
-        cbRejectCall = IniFile->ReadBool(kParams, QStringLiteral("RejectCall"), true);
-        seRejectRings.SetValue(IniFile->ReadInteger(kParams, QStringLiteral("RejectRings"), 6));
-        seTimeOut.SetValue(IniFile->ReadInteger(kParams, QStringLiteral("Timeout"), 4));
+    if (IniFile->ValueExists(kIniParams, QStringLiteral("AutoRecord"))) {
+        cbAutoMode = IniFile->ReadBool(kIniParams, QStringLiteral("AutoRecord"), true);
+        seDiscTime.SetValue(IniFile->ReadInteger(kIniParams, QStringLiteral("DiscTime"), 10));
+        cbRejectCall = IniFile->ReadBool(kIniParams, QStringLiteral("RejectCall"), true);
+        seRejectRings.SetValue(IniFile->ReadInteger(kIniParams, QStringLiteral("RejectRings"), 6));
+        seTimeOut.SetValue(IniFile->ReadInteger(kIniParams, QStringLiteral("Timeout"), 4));
         return;
     }
     cbAutoMode = true;
     seDiscTime.SetValue(10);
     cbRejectCall = true;
     seRejectRings.SetValue(6);
-    IniFile->WriteBool(kParams, QStringLiteral("AutoRecord"), cbAutoMode);
-    IniFile->WriteInteger(kParams, QStringLiteral("DiscTime"), seDiscTime.Value());
-    IniFile->WriteBool(kParams, QStringLiteral("RejectCall"), cbRejectCall);
-    IniFile->WriteInteger(kParams, QStringLiteral("RejectRings"), seRejectRings.Value());
-    IniFile->WriteInteger(kParams, QStringLiteral("Timeout"), seTimeOut.Value());
+    IniFile->WriteBool(kIniParams, QStringLiteral("AutoRecord"), cbAutoMode);
+    IniFile->WriteInteger(kIniParams, QStringLiteral("DiscTime"), seDiscTime.Value());
+    IniFile->WriteBool(kIniParams, QStringLiteral("RejectCall"), cbRejectCall);
+    IniFile->WriteInteger(kIniParams, QStringLiteral("RejectRings"), seRejectRings.Value());
+    IniFile->WriteInteger(kIniParams, QStringLiteral("Timeout"), seTimeOut.Value());
 }
 
 void TfmSettings::LoadCallerId()
 {
     const QString key = QStringLiteral("CallerID");
-    const QString forCallerId = IniFile->ReadString(kModem, QStringLiteral("ForCallerId"), QStringLiteral("none"));
+    const QString forCallerId = IniFile->ReadString(kIniModem, QStringLiteral("ForCallerId"), QStringLiteral("none"));
     const bool supported = forCallerId.toUpper() != QLatin1String("NONE");
-    if (IniFile->ValueExists(kParams, key)) {
-        cbCallerID = IniFile->ReadBool(kParams, key, supported);
+    if (IniFile->ValueExists(kIniParams, key)) {
+        cbCallerID = IniFile->ReadBool(kIniParams, key, supported);
     } else {
-        cbCallerID = IniFile->ValueExists(kModem, QStringLiteral("ForCallerId")) ? supported : true;
-        IniFile->WriteBool(kParams, key, cbCallerID);
+        cbCallerID = IniFile->ValueExists(kIniModem, QStringLiteral("ForCallerId")) ? supported : true;
+        IniFile->WriteBool(kIniParams, key, cbCallerID);
     }
 }
 
@@ -154,13 +153,13 @@ void TfmSettings::LoadModemLists()
 {
     // Never seeded (discovery erases them), but a missing key still means
     // the design choice: Cancel must not leave an unconfirmed speed in use.
-    cbBaudrate.SetItemIndex(IniFile->ReadInteger(kModem, QStringLiteral("baudrate"), 1));
-    cbFlowCntr.SetItemIndex(IniFile->ReadInteger(kModem, QStringLiteral("FlowControl"), 0));
+    cbBaudrate.SetItemIndex(IniFile->ReadInteger(kIniModem, QStringLiteral("baudrate"), 1));
+    cbFlowCntr.SetItemIndex(IniFile->ReadInteger(kIniModem, QStringLiteral("FlowControl"), 0));
 }
 
 void TfmSettings::LoadStorage()
 {
-    edWavdir = StorageFolderFrom(SeedString(kParams, QStringLiteral("wavDir"), AppDir + QStringLiteral("/wav/")));
+    edWavdir = StorageFolderFrom(SeedString(kIniParams, QStringLiteral("wavDir"), AppDir + QStringLiteral("/wav/")));
 }
 
 void TfmSettings::LoadFileCompression()

@@ -6,6 +6,7 @@
 #include "platform/Prompts.h"
 #include "profile/ProgramState.h"
 #include "settings/config/IniFile.h"
+#include "settings/config/IniSections.h"
 #include "setup/QueryMemo.h"
 
 #include <vector>
@@ -16,7 +17,6 @@ TfmParse* fmParse = nullptr;
 
 namespace {
 
-const QString kModem = QStringLiteral("Modem");
 const QString kCodingsSection = QStringLiteral("Modem compressions");
 
 QString CodingText(const TCompressionRec& c)
@@ -62,8 +62,8 @@ bool TfmParse::ReadModemCodings(bool display)
     Prompts().ShowError(QStringLiteral("None modem compression can be recognized"));
     if (!display) {
         ModemParams.VoiceCompression = QStringLiteral("at+vsm=none");
-        IniFile->WriteString(kModem, QStringLiteral("VoiceCompression"), ModemParams.VoiceCompression);
-        IniFile->WriteInteger(kModem, QStringLiteral("SamplingFreq"), 0);
+        IniFile->WriteString(kIniModem, QStringLiteral("VoiceCompression"), ModemParams.VoiceCompression);
+        IniFile->WriteInteger(kIniModem, QStringLiteral("SamplingFreq"), 0);
         IniFile->WriteString(QStringLiteral("Params"), QStringLiteral("Compression"), QString());
     }
     return false;
@@ -75,8 +75,8 @@ bool TfmParse::ReadLineSelection()
     QString reply;
     modem_.QueryModem(QStringLiteral("at+vls=?"), reply);
     memo_.Append(reply);
-    IniFile->WriteString(kModem, QStringLiteral("LineSel_T"), ModemParams.LineSelT);
-    IniFile->WriteString(kModem, QStringLiteral("LineSel_T#"), QStringLiteral("ok"));
+    IniFile->WriteString(kIniModem, QStringLiteral("LineSel_T"), ModemParams.LineSelT);
+    IniFile->WriteString(kIniModem, QStringLiteral("LineSel_T#"), QStringLiteral("ok"));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Prompts.h"
 #include "profile/ProgramState.h"
 #include "settings/config/IniFile.h"
+#include "settings/config/IniSections.h"
 #include "setup/CapabilityReader.h"
 #include "setup/CapabilityReplies.h"
 #include "setup/CodingChoice.h"
@@ -18,14 +19,12 @@ namespace qvr {
 
 namespace {
 
-const QString kModem = QStringLiteral("Modem");
-const QString kParams = QStringLiteral("Params");
 const QString kOk = QStringLiteral("ok");
 const QString kNone = QStringLiteral("none");
 
 void WriteModem(const char* key, const QString& value)
 {
-    IniFile->WriteString(kModem, QLatin1String(key), value);
+    IniFile->WriteString(kIniModem, QLatin1String(key), value);
 }
 
 }  // namespace
@@ -51,7 +50,7 @@ TWizardOutcome TModemWizard::Confirm(int index)
     // The engine's port on the chosen modem, whatever it had open before.
     modem_.ClosePort();
     if (!modem_.OpenPort(ModemParams.Port, false)) {
-        IniFile->WriteBool(kParams, QStringLiteral("Voicefeatures"), false);
+        IniFile->WriteBool(kIniParams, QStringLiteral("Voicefeatures"), false);
         Prompts().ShowError(QStringLiteral("Error detected opening Com%1\nPossible cause\n"
                                            "Your modem is bound to another software such as a fax software")
                                 .arg(ModemParams.Port));
@@ -60,7 +59,7 @@ TWizardOutcome TModemWizard::Confirm(int index)
     }
     modem_.SendCommand(QStringLiteral("atE0"), QStringLiteral("echo off.."), kOk);
     if (modem_.SendCommand(QStringLiteral("at"), QStringLiteral("at"), kOk) != crOk) {
-        IniFile->WriteBool(kParams, QStringLiteral("Voicefeatures"), false);
+        IniFile->WriteBool(kIniParams, QStringLiteral("Voicefeatures"), false);
         Prompts().ShowError(QStringLiteral("Error detected\nPossible cause\nYour modem is not connected to port"));
         modem_.ClosePort();
         return TWizardOutcome::Closed;
@@ -76,7 +75,7 @@ TWizardOutcome TModemWizard::Confirm(int index)
     WriteModem("Reset", ModemParams.Reset);
     WriteModem("answer", ModemParams.Answer);
     WriteModem("monitor", ModemParams.Monitor);
-    IniFile->WriteInteger(kModem, QStringLiteral("port"), ModemParams.Port);
+    IniFile->WriteInteger(kIniModem, QStringLiteral("port"), ModemParams.Port);
 
     const QString check = QStringLiteral("checking V.253 standard");
     VoiceFeatures = modem_.SendCommand(QStringLiteral("at+fclass=8"), check, kOk) == crOk &&
@@ -109,15 +108,15 @@ void TModemWizard::SetUpVoice(int index)
         } else {
             std::pair range{0, 0};
             ParseGainRange(reply, prefix, range);
-            IniFile->WriteInteger(kModem, QLatin1String(minKey), range.first);
-            IniFile->WriteInteger(kModem, QLatin1String(maxKey), range.second);
+            IniFile->WriteInteger(kIniModem, QLatin1String(minKey), range.first);
+            IniFile->WriteInteger(kIniModem, QLatin1String(maxKey), range.second);
             WriteModem(key, command + QString::number((range.first + range.second) / 2));
         }
         nextStage();
     };
 
     if (View) View->ShowGauge(true);
-    IniFile->WriteBool(kParams, QStringLiteral("Voicefeatures"), true);
+    IniFile->WriteBool(kIniParams, QStringLiteral("Voicefeatures"), true);
     ApplyDefaultCommands(index);
     ModemParams = discovery_.FoundModems[static_cast<std::size_t>(index)];
     if (View) View->SetGauge(0);
@@ -159,10 +158,10 @@ void TModemWizard::SetUpVoice(int index)
     tested("MicGain", p.MicGain);
     tested("SpeakerGain", p.SpeakerGain);
 
-    IniFile->WriteString(kParams, QStringLiteral("UseLine"), IniFile->ReadString(kModem, QStringLiteral("LineSel_T"), {}));
-    IniFile->WriteString(kParams, QStringLiteral("UseLineRes"),
-                         IniFile->ReadString(kModem, QStringLiteral("LineSel_T#"), {}));
-    IniFile->WriteInteger(kParams, QStringLiteral("Timeout"), 4);
+    IniFile->WriteString(kIniParams, QStringLiteral("UseLine"), IniFile->ReadString(kIniModem, QStringLiteral("LineSel_T"), {}));
+    IniFile->WriteString(kIniParams, QStringLiteral("UseLineRes"),
+                         IniFile->ReadString(kIniModem, QStringLiteral("LineSel_T#"), {}));
+    IniFile->WriteInteger(kIniParams, QStringLiteral("Timeout"), 4);
     if (View) View->ShowGauge(false);
 }
 
@@ -174,8 +173,8 @@ void TModemWizard::WriteNoVoice()
                             "SpeakerGain"}) {
         WriteModem(key, kNone);
     }
-    IniFile->WriteBool(kParams, QStringLiteral("Voicefeatures"), false);
-    IniFile->WriteInteger(kParams, QStringLiteral("Timeout"), 4);
+    IniFile->WriteBool(kIniParams, QStringLiteral("Voicefeatures"), false);
+    IniFile->WriteInteger(kIniParams, QStringLiteral("Timeout"), 4);
 }
 
 }  // namespace qvr

@@ -3,6 +3,7 @@
 #include "platform/Prompts.h"
 #include "profile/ProgramState.h"
 #include "settings/config/IniFile.h"
+#include "settings/config/IniSections.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -17,7 +18,6 @@ TfmNoModem* fmNoModem = nullptr;
 
 namespace {
 
-const QString kParams = QStringLiteral("Params");
 const QString kNoModemMsg = QStringLiteral("NoModemMsg");
 
 }  // namespace
@@ -43,7 +43,7 @@ TfmNoModem::TfmNoModem(QWidget* parent)
 
 void TfmNoModem::ShowNotice(int kind)
 {
-    if (IniFile->ReadBool(kParams, kNoModemMsg, false)) return;
+    if (IniFile->ReadBool(kIniParams, kNoModemMsg, false)) return;
     Memo1->clear();
     const QString first = kind == 0 ? QStringLiteral("There is no modem found in your system.")
                                     : QStringLiteral("Your modem does not support V.253/IS-101 standard.");
@@ -56,7 +56,7 @@ void TfmNoModem::ShowNotice(int kind)
 
 void TfmNoModem::btnOkClick()
 {
-    IniFile->WriteBool(kParams, kNoModemMsg, chkNoMessage->isChecked());
+    IniFile->WriteBool(kIniParams, kNoModemMsg, chkNoMessage->isChecked());
     const QString brochure = AppFile(QStringLiteral("Sonefa USB brochure.pdf"));
     if (QFile::exists(brochure) && !OpenUrl(QUrl::fromLocalFile(brochure))) OpenUrl(QUrl(QLatin1String(kProductPage)));
     accept();

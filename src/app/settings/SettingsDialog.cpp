@@ -10,6 +10,7 @@
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
+#include "settings/config/IniSections.h"
 #include "setup/CodingChoice.h"
 #include "setup/ModemWizardForm.h"
 
@@ -41,8 +42,6 @@ namespace qvr {
 
 namespace {
 
-const QString kModem = QStringLiteral("Modem");
-const QString kParams = QStringLiteral("Params");
 const QString kFonts = QStringLiteral("Fonts");
 const QString kMonitor = QStringLiteral("Monitor");
 const QString kFileCompression = QStringLiteral("File compression");
@@ -444,13 +443,13 @@ void TSettingsDialog::FormShow()
     FontChanged = false;
     PageControl1->setCurrentWidget(tsGeneral);
     BtnOk->setFocus();
-    const bool modemSection = IniFile->SectionExists(kModem);
+    const bool modemSection = IniFile->SectionExists(kIniModem);
     if (modemSection) {
-        s.Label1 = IniFile->ReadString(kModem, QStringLiteral("Model"), {});
-        s.Label2 = QStringLiteral("Com ") + QString::number(IniFile->ReadInteger(kModem, QStringLiteral("port"), 0));
-        s.cbBaudrate.SetItemIndex(IniFile->ReadInteger(kModem, QStringLiteral("baudrate"), 1));
-        s.cbFlowCntr.SetItemIndex(IniFile->ReadInteger(kModem, QStringLiteral("FlowControl"), 0));
-        s.seTimeOut.SetValue(IniFile->ReadInteger(kParams, QStringLiteral("Timeout"), 2));
+        s.Label1 = IniFile->ReadString(kIniModem, QStringLiteral("Model"), {});
+        s.Label2 = QStringLiteral("Com ") + QString::number(IniFile->ReadInteger(kIniModem, QStringLiteral("port"), 0));
+        s.cbBaudrate.SetItemIndex(IniFile->ReadInteger(kIniModem, QStringLiteral("baudrate"), 1));
+        s.cbFlowCntr.SetItemIndex(IniFile->ReadInteger(kIniModem, QStringLiteral("FlowControl"), 0));
+        s.seTimeOut.SetValue(IniFile->ReadInteger(kIniParams, QStringLiteral("Timeout"), 2));
         FillCodingList();
     } else {
         s.Label1 = kNoModem;
@@ -459,15 +458,15 @@ void TSettingsDialog::FormShow()
     }
     ShowGain(s.SpkVolTr, QStringLiteral("SpeakerVol"));
     ShowGain(s.RecGainTr, QStringLiteral("RecGain"));
-    s.cbExtPlayer = IniFile->ReadBool(kParams, QStringLiteral("ExtPlayer"), false);
+    s.cbExtPlayer = IniFile->ReadBool(kIniParams, QStringLiteral("ExtPlayer"), false);
     s.lbFormat = s.RecordConvert.FormatOut().Description();
     s.lbFonts = IniFile->ReadString(kFonts, QStringLiteral("FontName"), {});
-    s.cbStartup = IniFile->ReadBool(kParams, QStringLiteral("StartUp"), false);
-    const QString forCallerId = IniFile->ReadString(kModem, QStringLiteral("ForCallerId"), QStringLiteral("none"));
+    s.cbStartup = IniFile->ReadBool(kIniParams, QStringLiteral("StartUp"), false);
+    const QString forCallerId = IniFile->ReadString(kIniModem, QStringLiteral("ForCallerId"), QStringLiteral("none"));
     const bool callerId = forCallerId.toUpper() != QLatin1String("NONE");
     cbCallerID->setEnabled(callerId);
-    s.cbCallerID = callerId && IniFile->ReadBool(kParams, QStringLiteral("CallerID"), true);
-    const QString wavDir = IniFile->ReadString(kParams, QStringLiteral("wavDir"), AppDir + QStringLiteral("/wav/"));
+    s.cbCallerID = callerId && IniFile->ReadBool(kIniParams, QStringLiteral("CallerID"), true);
+    const QString wavDir = IniFile->ReadString(kIniParams, QStringLiteral("wavDir"), AppDir + QStringLiteral("/wav/"));
     s.edWavdir = StorageFolderFrom(wavDir);
     ShowSettings();
     cbExtPlayerClick();
@@ -477,7 +476,7 @@ void TSettingsDialog::FormShow()
 
 void TSettingsDialog::ShowGain(TRangeValue& value, const QString& key)
 {
-    const QString stored = IniFile->ReadString(kModem, key, QStringLiteral("128"));
+    const QString stored = IniFile->ReadString(kIniModem, key, QStringLiteral("128"));
     const TGainSetting gain = ParseGainSetting(stored);
     if (gain.None) return;
     if (gain.Position) {
@@ -499,9 +498,9 @@ void TSettingsDialog::FillCodingList()
         for (const TCompressionRec& rec : rows_) lines << CodingLine(rec);
     }
     settings_.cbVsm.SetItems(lines);
-    settings_.cbVsm.SetItemIndex(IniFile->ReadInteger(kParams, QStringLiteral("Compression"), 0));
+    settings_.cbVsm.SetItemIndex(IniFile->ReadInteger(kIniParams, QStringLiteral("Compression"), 0));
     Show(cbVsm, settings_.cbVsm);
-    cbVsm->setEnabled(!rows_.empty() && IniFile->SectionExists(kModem));
+    cbVsm->setEnabled(!rows_.empty() && IniFile->SectionExists(kIniModem));
 }
 
 void TSettingsDialog::EnableGainSliders()
@@ -529,7 +528,7 @@ void TSettingsDialog::tsParametersShow()
 
 void TSettingsDialog::SetGainRange(QSlider* slider, TRangeValue& value, const QString& minKey, const QString& maxKey)
 {
-    value.SetRange(IniFile->ReadInteger(kModem, minKey, 0), IniFile->ReadInteger(kModem, maxKey, 255));
+    value.SetRange(IniFile->ReadInteger(kIniModem, minKey, 0), IniFile->ReadInteger(kIniModem, maxKey, 255));
     Show(slider, value);
     if (const auto marks = SliderMarksFor(value.Max() - value.Min() + 1)) {
         slider->setProperty("labelInterval", marks->LabelInterval);
@@ -548,50 +547,50 @@ void TSettingsDialog::BtnOkClick()
         PageControl1->setCurrentWidget(tsStorage);
         return;
     }
-    if (IniFile->SectionExists(kModem)) {
+    if (IniFile->SectionExists(kIniModem)) {
         // A command the modem refused stays refused, whatever the slider shows.
         const auto writeGain = [](const QString& key, const QString& command, const TRangeValue& value) {
-            if (!ParseGainSetting(IniFile->ReadString(kModem, key, {})).None)
-                IniFile->WriteString(kModem, key, command + QString::number(value.Value()));
+            if (!ParseGainSetting(IniFile->ReadString(kIniModem, key, {})).None)
+                IniFile->WriteString(kIniModem, key, command + QString::number(value.Value()));
         };
         writeGain(QStringLiteral("SpeakerVol"), QStringLiteral("at+vgt="), s.SpkVolTr);
         writeGain(QStringLiteral("RecGain"), QStringLiteral("at+vgr="), s.RecGainTr);
         const int row = s.cbVsm.ItemIndex();
         if (row >= 0 && row < static_cast<int>(rows_.size())) {
             const TCompressionRec& coding = rows_[static_cast<std::size_t>(row)];
-            IniFile->WriteString(kModem, QStringLiteral("VoiceCompression"), coding.VsmCommand.Text());
-            IniFile->WriteInteger(kParams, QStringLiteral("Compression"), row);
+            IniFile->WriteString(kIniModem, QStringLiteral("VoiceCompression"), coding.VsmCommand.Text());
+            IniFile->WriteInteger(kIniParams, QStringLiteral("Compression"), row);
             if (!MatchCodecFormat()) {
                 // It said so; the user picks another coding.
                 if (IniFile->SectionExists(kModemCompression)) IniFile->EraseSection(kModemCompression);
                 return;
             }
         }
-        IniFile->WriteInteger(kModem, QStringLiteral("baudrate"), s.cbBaudrate.ItemIndex());
-        IniFile->WriteInteger(kModem, QStringLiteral("FlowControl"), s.cbFlowCntr.ItemIndex());
+        IniFile->WriteInteger(kIniModem, QStringLiteral("baudrate"), s.cbBaudrate.ItemIndex());
+        IniFile->WriteInteger(kIniModem, QStringLiteral("FlowControl"), s.cbFlowCntr.ItemIndex());
     }
-    IniFile->WriteBool(kParams, QStringLiteral("ExtPlayer"), s.cbExtPlayer);
-    if (s.cbExtPlayer) IniFile->WriteString(kParams, QStringLiteral("Player"), s.edExtPlayer);
+    IniFile->WriteBool(kIniParams, QStringLiteral("ExtPlayer"), s.cbExtPlayer);
+    if (s.cbExtPlayer) IniFile->WriteString(kIniParams, QStringLiteral("Player"), s.edExtPlayer);
     if (FontChanged) {
         IniFile->WriteString(kFonts, QStringLiteral("FontName"), s.Font.family());
         IniFile->WriteInteger(kFonts, QStringLiteral("FontSize"), QFontInfo(s.Font).pointSize());
         IniFile->WriteInteger(kFonts, QStringLiteral("FontColor"), s.FontColor);
     }
-    IniFile->WriteInteger(kParams, QStringLiteral("Timeout"), s.seTimeOut.Value());
+    IniFile->WriteInteger(kIniParams, QStringLiteral("Timeout"), s.seTimeOut.Value());
     IniFile->WriteBool(kMonitor, QStringLiteral("PlayTrace"), s.cbPlay);
     IniFile->WriteBool(kMonitor, QStringLiteral("RecordTrace"), s.cbRecord);
     IniFile->WriteInteger(kMonitor, QStringLiteral("Points"), s.cbxPoints.ItemIndex());
     IniFile->WriteInteger(kMonitor, QStringLiteral("BackColor"), s.Shape3);
     IniFile->WriteInteger(kMonitor, QStringLiteral("TraceColor"), s.Shape4);
-    IniFile->WriteBool(kParams, QStringLiteral("AutoRecord"), s.cbAutoMode);
-    IniFile->WriteInteger(kParams, QStringLiteral("DiscTime"), s.seDiscTime.Value());
-    IniFile->WriteBool(kParams, QStringLiteral("RejectCall"), s.cbRejectCall);
-    IniFile->WriteInteger(kParams, QStringLiteral("RejectRings"), s.seRejectRings.Value());
+    IniFile->WriteBool(kIniParams, QStringLiteral("AutoRecord"), s.cbAutoMode);
+    IniFile->WriteInteger(kIniParams, QStringLiteral("DiscTime"), s.seDiscTime.Value());
+    IniFile->WriteBool(kIniParams, QStringLiteral("RejectCall"), s.cbRejectCall);
+    IniFile->WriteInteger(kIniParams, QStringLiteral("RejectRings"), s.seRejectRings.Value());
     const bool registered = s.cbStartup ? s.apStartUp.Start(QStringLiteral("STARTUP")) : s.apStartUp.Stop();
     if (!registered) Prompts().ShowError(QStringLiteral("Unable to write to %1").arg(TStartUpEntry::EntryPath()));
-    IniFile->WriteBool(kParams, QStringLiteral("StartUp"), s.cbStartup);
-    IniFile->WriteBool(kParams, QStringLiteral("CallerID"), s.cbCallerID);
-    IniFile->WriteString(kParams, QStringLiteral("wavDir"), s.edWavdir);
+    IniFile->WriteBool(kIniParams, QStringLiteral("StartUp"), s.cbStartup);
+    IniFile->WriteBool(kIniParams, QStringLiteral("CallerID"), s.cbCallerID);
+    IniFile->WriteString(kIniParams, QStringLiteral("wavDir"), s.edWavdir);
     accept();
 }
 
@@ -674,7 +673,7 @@ void TSettingsDialog::Button2Click()
     const std::optional<QString> program = Prompts().OpenFileName(QStringLiteral("Open"), start, {});
     if (!program) return;
     edExtPlayer->setText(*program);
-    IniFile->WriteString(kParams, QStringLiteral("Player"), *program);
+    IniFile->WriteString(kIniParams, QStringLiteral("Player"), *program);
     QDir::setCurrent(AppDir);
 }
 
@@ -690,7 +689,7 @@ void TSettingsDialog::btnFindModemsClick()
     if (found != 0) {
         wizard_->Execute();
     } else {
-        IniFile->WriteBool(kParams, QStringLiteral("Voicefeatures"), false);
+        IniFile->WriteBool(kIniParams, QStringLiteral("Voicefeatures"), false);
         Prompts().ShowMessage(wizard_ ? wizard_->NoModemMessage() : QStringLiteral("        No modem detected        "));
         try {
             IniFile->EraseSection(QStringLiteral("modem"));
@@ -704,8 +703,8 @@ void TSettingsDialog::btnFindModemsClick()
         s.Label1 = kNoModem;
         s.Label2 = QStringLiteral("Com ");
     } else {
-        s.Label1 = IniFile->ReadString(kModem, QStringLiteral("Model"), {});
-        s.Label2 = QStringLiteral("Com ") + QString::number(IniFile->ReadInteger(kModem, QStringLiteral("port"), 1));
+        s.Label1 = IniFile->ReadString(kIniModem, QStringLiteral("Model"), {});
+        s.Label2 = QStringLiteral("Com ") + QString::number(IniFile->ReadInteger(kIniModem, QStringLiteral("port"), 1));
     }
     ShowModemLabels();
     FillCodingList();

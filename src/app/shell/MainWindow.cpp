@@ -11,6 +11,7 @@
 #include "platform/Prompts.h"
 #include "settings/UnreadableConfig.h"
 #include "settings/config/IniFile.h"
+#include "settings/config/IniSections.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -43,8 +44,6 @@ bool StartupComplete = false;
 TfmQvr* fmQvr = nullptr;
 
 namespace {
-
-const QString kParams = QStringLiteral("Params");
 
 QToolButton* MakeButton(QWidget* parent, const char* name, const QIcon& icon, const QString& hint)
 {
@@ -107,7 +106,7 @@ TfmQvr::TfmQvr(const QString& appDir, const QString& argument1, QWidget* parent)
     // 7., 8.
     setWindowTitle(QStringLiteral("Quorvel"));
     pnlTree->setFocus();
-    if (IniFile->ReadBool(kParams, QStringLiteral("StartUp"), false)) ExitRequested = false;
+    if (IniFile->ReadBool(kIniParams, QStringLiteral("StartUp"), false)) ExitRequested = false;
     DeveloperKeys = argument1_.compare(QLatin1String("ONIDE"), Qt::CaseInsensitive) == 0;
 
     WireShellActions();
@@ -409,7 +408,7 @@ void TfmQvr::EndSession()
 bool TfmQvr::CloseQuery()
 {
     if (Hooks.PlayerPlaying && Hooks.PlayerPlaying() && Hooks.StopAction) Hooks.StopAction();
-    if (IniFile->ReadBool(kParams, QStringLiteral("StartUp"), false) && !ExitRequested) {
+    if (IniFile->ReadBool(kIniParams, QStringLiteral("StartUp"), false) && !ExitRequested) {
         showMinimized();
         return false;
     }

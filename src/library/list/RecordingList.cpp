@@ -11,6 +11,7 @@
 #include "library/LibraryActions.h"
 #include "platform/Prompts.h"
 #include "settings/config/IniFile.h"
+#include "settings/config/IniSections.h"
 
 #include <QAction>
 #include <QDir>
@@ -28,8 +29,6 @@ const QString TRecordingList::kSearchFinished = QStringLiteral("            Sear
 namespace {
 
 const QString kId = QStringLiteral("Id");
-const QString kFolderId = QStringLiteral("FolderID");
-const QString kParams = QStringLiteral("Params");
 
 }  // namespace
 
@@ -169,12 +168,12 @@ void TRecordingList::MoveRecordings(const QString& folderId)
             TControlsDisabled quiet(t);
             TCatalogueBatch batch(t);
             t.Edit();
-            t.SetFieldValue(kFolderId, folderId);
+            t.SetFieldValue(TCatalogue::kFolderId, folderId);
             t.Post();
             for (const QString& id : marked) {
                 if (!t.Locate(kId, id)) continue;
                 t.Edit();
-                t.SetFieldValue(kFolderId, folderId);
+                t.SetFieldValue(TCatalogue::kFolderId, folderId);
                 t.Post();
             }
             batch.Commit();
@@ -293,9 +292,9 @@ int TRecordingList::FittingWidth(const QStringList& texts) const
 
 void TRecordingList::SaveColumnWidths(TIniFile& ini) const
 {
-    ini.WriteInteger(kParams, QStringLiteral("Date"), grid_->columnWidth(TRecordingsModel::kDateS));
-    ini.WriteInteger(kParams, QStringLiteral("Time"), grid_->columnWidth(TRecordingsModel::kTimeS));
-    ini.WriteInteger(kParams, QStringLiteral("Duration"), grid_->columnWidth(TRecordingsModel::kDuration));
+    ini.WriteInteger(kIniParams, QStringLiteral("Date"), grid_->columnWidth(TRecordingsModel::kDateS));
+    ini.WriteInteger(kIniParams, QStringLiteral("Time"), grid_->columnWidth(TRecordingsModel::kTimeS));
+    ini.WriteInteger(kIniParams, QStringLiteral("Duration"), grid_->columnWidth(TRecordingsModel::kDuration));
 }
 
 void TRecordingList::BindNavigator(QToolButton* first, QToolButton* prior, QToolButton* next, QToolButton* last)
