@@ -7,11 +7,12 @@ set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR "Varnel Systems")
 set(CPACK_PACKAGE_CONTACT "Varnel Systems <support@varnel.example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "call recorder for a telephone line on a voice modem")
+# Lines of the long description stay under 80 characters (lintian).
 set(CPACK_PACKAGE_DESCRIPTION
-  "Quorvel watches a telephone line through a V.253 voice modem on a serial port. "
-  "It shows the caller's number in a pop-up, records calls to WAV files "
-  "(automatically when the ringing stops, or on demand), ends automatic "
-  "recordings on silence or a steady tone, and keeps the recordings in a "
+  "Quorvel watches a telephone line through a V.253 voice modem on a serial\n"
+  "port. It shows the caller's number in a pop-up, records calls to WAV files\n"
+  "(automatically when the ringing stops, or on demand), ends automatic\n"
+  "recordings on silence or a steady tone, and keeps the recordings in a\n"
   "catalogue of folders where they are played back, post-processed and mailed.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
