@@ -4,7 +4,10 @@
 #   - src/engine includes nothing from src/library, src/setup or src/postprocess,
 #     and src/library nothing from src/engine;
 #   - src/log and src/platform include nothing from another src/ folder
-#     (src/log may use src/platform).
+#     (src/log may use src/platform);
+#   - src/settings includes nothing from src/audio, and src/profile nothing
+#     from src/settings (the audio classes read settings, and the settings
+#     store the profile).
 # Prints each broken rule with the file and line; exits 1 when any is broken.
 # Usage: scripts/check-layout.sh [SRC_DIR]
 set -euo pipefail
@@ -21,6 +24,8 @@ allowed() {
         library) [ "$to" = engine ] && return 1 ;;
         log) [ "$to" = platform ] || return 1 ;;
         platform) return 1 ;;
+        settings) [ "$to" = audio ] && return 1 ;;
+        profile) [ "$to" = settings ] && return 1 ;;
     esac
     return 0
 }

@@ -83,7 +83,7 @@ void BM_VoicePath(benchmark::State& state)
     TIniFile ini(home.filePath("qvr.ini"));
     IniFile = &ini;
     AppDir = home.path();
-    TfmSettings settings;
+    TfmSettings settings(FormatDescription);
     fmSettings = &settings;
     settings.RecordConvert.SetFormatOut(ImaAdpcmBlock());
     ini.WriteBinaryStream("Modem compression", "Bin", PlaybackPcmBlock().ToBytes());

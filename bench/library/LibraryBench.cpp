@@ -7,6 +7,7 @@
 #include "app/LibraryWiring.h"
 #include "app/shell/MainActions.h"
 #include "app/shell/MainWindow.h"
+#include "audio/WaveFormat.h"
 #include "library/RecordingsLibrary.h"
 #include "library/catalogue/Catalogue.h"
 #include "library/list/CommentSearch.h"
@@ -50,7 +51,7 @@ struct TBenchHome {
         AppDir = dir.path();
         ini = std::make_unique<TIniFile>(AppFile(QStringLiteral("qvr.ini")));
         IniFile = ini.get();
-        settings = std::make_unique<TfmSettings>();
+        settings = std::make_unique<TfmSettings>(FormatDescription);
         fmSettings = settings.get();
         Generate();
     }

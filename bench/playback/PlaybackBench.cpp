@@ -160,6 +160,16 @@ void BM_RssOverTenPlaybacks(benchmark::State& state)
     state.counters["rss_growth_2_to_10_MiB"] = rss.back() - rss[1];
 }
 
+bool Loaded(const QString& file, QBuffer& pcm)
+{
+    try {
+        fmAudio->LoadPcm(file, pcm);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // What Play spends most of its time on: the hour decoded for the trace.
 void BM_LoadPcmOfAnHourOfIma(benchmark::State& state)
 {
@@ -172,7 +182,7 @@ void BM_LoadPcmOfAnHourOfIma(benchmark::State& state)
         pcm.seek(0);
         QElapsedTimer t;
         t.start();
-        if (!fmAudio->LoadPcm(file, pcm)) state.SkipWithError("LoadPcm failed");
+        if (!Loaded(file, pcm)) state.SkipWithError("LoadPcm failed");
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
 }
@@ -183,7 +193,7 @@ void BM_SavePcmOfAnHourIntoIma(benchmark::State& state)
     const QString file = s.Add(ImaAdpcmBlock(), Hour());
     QBuffer pcm;
     pcm.open(QIODevice::ReadWrite);
-    if (!fmAudio->LoadPcm(file, pcm)) state.SkipWithError("LoadPcm failed");
+    if (!Loaded(file, pcm)) state.SkipWithError("LoadPcm failed");
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();

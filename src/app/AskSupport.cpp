@@ -20,8 +20,6 @@
 
 namespace qvr {
 
-TfmAskSupport* fmAskSupport = nullptr;
-
 // The settings file holds the user's own settings and the log the callers'
 // numbers: the user is told what leaves the computer.
 const QString TfmAskSupport::kText = QStringLiteral(

@@ -42,6 +42,4 @@ public:
     static const QString kSubject;  // "QVR v1.8.3 support"
 };
 
-extern TfmAskSupport* fmAskSupport;
-
 }  // namespace qvr

@@ -4,13 +4,43 @@
 #include "library/RecordingsLibrary.h"
 #include "library/list/RecordingList.h"
 #include "library/tree/FolderTreeController.h"
+#include "platform/Prompts.h"
 
 #include <QAction>
 
 namespace qvr {
 
-TLibraryWiring::TLibraryWiring(TfmQvr& window, TRecordingsLibrary& library) : window_(window)
+void TLibraryPrompts::Tell(const QString& text)
 {
+    Prompts().ShowMessage(text);
+}
+
+void TLibraryPrompts::Fail(const QString& text)
+{
+    Prompts().ShowError(text);
+}
+
+bool TLibraryPrompts::Confirm(const QString& question)
+{
+    return Prompts().Confirm(question);
+}
+
+std::optional<QString> TLibraryPrompts::AskText(const QString& caption, const QString& value)
+{
+    return Prompts().InputText(caption, QString(), value);
+}
+
+std::optional<QString> TLibraryPrompts::AskSaveName(const QString& caption, const QString& name)
+{
+    return Prompts().SaveFileName(caption, name, QString());
+}
+
+TLibraryWiring::TLibraryWiring(TfmQvr& window, TRecordingsLibrary& library) : window_(window), library_(library)
+{
+    // Damaged tables set aside, a tree file cut short: said before anything else.
+    for (const QString& message : library.Opened().Messages) prompts_.Fail(message);
+    library.TreeControl().User = &prompts_;
+    library.List().User = &prompts_;
     library.TreeControl().MarkTreeSavePending = [&window] { window.TreeSavePending = true; };
 
     TRecordingList& list = library.List();
@@ -31,6 +61,8 @@ TLibraryWiring::~TLibraryWiring()
 {
     window_.Hooks.SaveTree = nullptr;
     window_.Hooks.SaveColumnWidths = nullptr;
+    library_.TreeControl().User = nullptr;
+    library_.List().User = nullptr;
 }
 
 }  // namespace qvr

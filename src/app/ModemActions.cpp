@@ -32,7 +32,7 @@ TModemActions::TModemActions(TfmQvr& window, TfmModem& modem) : QObject(&window)
     ShowPortState(modem_.PortOpen);
     tmReopen.setInterval(kReopenMs);
     connect(&tmReopen, &QTimer::timeout, this, &TModemActions::TryReopen);
-    connect(&modem_.ComPort1, &TComPort::InOutError, this, &TModemActions::DeviceFailed);
+    connect(&modem_, &TfmModem::PortFailed, this, &TModemActions::DeviceFailed);
 }
 
 void TModemActions::ModemIsOn()
@@ -41,9 +41,7 @@ void TModemActions::ModemIsOn()
     window_.TrayIcon->SetIconIndex(0);
     if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
     else modem_.DisableAutoRecord();
-    for (QObject* c : std::initializer_list<QObject*>{window_.RecSb1, window_.Actions.Record1,
-                                                       window_.Actions.TrayRecord})
-        TfmQvr::SetControlEnabled(c, VoiceFeatures);
+    window_.SetRecordEnabled(VoiceFeatures);
 }
 
 void TModemActions::DeviceFailed()
@@ -51,7 +49,7 @@ void TModemActions::DeviceFailed()
     // The port closes itself; a recording in progress is ended by the
     // recording control, which then tries the port once. Until the device is
     // back nothing can be recorded.
-    DisableRecord();
+    window_.SetRecordEnabled(false);
     tmReopen.start();
 }
 
@@ -62,7 +60,7 @@ void TModemActions::TryReopen()
         return;
     }
     // A recording being finished reopens the port itself.
-    if (window_.RecSb1->isChecked() || modem_.Receiving || !modem_.ComPort1.DevicePresent()) return;
+    if (window_.RecSb1->isChecked() || modem_.Receiving || !modem_.DevicePresent()) return;
     if (!modem_.OpenPort(ModemParams.Port, true)) return;  // the reason is in the log; tried again later
     Log(QStringLiteral("Com port %1 is back: the modem is on again").arg(ModemParams.Port));
     ModemIsOn();
@@ -78,13 +76,6 @@ void TModemActions::ShowPortState(bool open)
     a.TrayModemOff->setChecked(!open);
 }
 
-void TModemActions::DisableRecord()
-{
-    window_.RecSb1->setEnabled(false);
-    window_.Actions.Record1->setEnabled(false);
-    window_.Actions.TrayRecord->setEnabled(false);
-}
-
 void TModemActions::acModemOnExecute()
 {
     Log(QStringLiteral("-- Modem on clicked"));
@@ -94,7 +85,7 @@ void TModemActions::acModemOnExecute()
         return;
     }
     Prompts().ShowError(modem_.OpenErrorMessage(ModemParams.Port));
-    DisableRecord();
+    window_.SetRecordEnabled(false);
 }
 
 void TModemActions::acModemOffExecute()
@@ -110,7 +101,7 @@ void TModemActions::acModemOffExecute()
     window_.TrayIcon->SetIconIndex(1);
     // Nothing opens the port again until Modem On: Record would.
     window_.RecSb1->setChecked(false);
-    DisableRecord();
+    window_.SetRecordEnabled(false);
 }
 
 }  // namespace qvr

@@ -19,9 +19,6 @@ public:
     void acModemOnExecute();
     void acModemOffExecute();
 
-    // Disables Record everywhere: the port could not be opened.
-    void DisableRecord();
-
     // How often a failed device is looked for.
     static constexpr int kReopenMs = 2000;
     QTimer tmReopen;

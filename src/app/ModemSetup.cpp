@@ -20,16 +20,14 @@ TModemSetup::TModemSetup(TfmQvr& window, TfmModem& modem) : window_(window)
     fmNoModem = noModem_.get();
     queryModem_ = std::make_unique<TfmQueryModem>(&window);
     fmQueryModem = queryModem_.get();
-    parse_ = std::make_unique<TfmParse>(modem, *queryModem_);
-    fmParse = parse_.get();
-    discovery_ = std::make_unique<TModemDiscovery>(modem, installed_);
+    parse_ = std::make_unique<TfmParse>(modem, *queryModem_, messages_);
+    discovery_ = std::make_unique<TModemDiscovery>(modem, installed_, messages_);
     discovery_->Progress = progress_.get();
     // A close granted during the scan (the closer, the end of the session) ends it.
     discovery_->Cancelled = [&window] { return window.CloseGranted(); };
-    logic_ = std::make_unique<TModemWizard>(modem, *parse_, *discovery_);
+    logic_ = std::make_unique<TModemWizard>(modem, *parse_, *discovery_, messages_);
     wizard_ = std::make_unique<TSpecModemForm>(*discovery_, *logic_, &window);
-    SpecModemForm = wizard_.get();
-    diagnostics_ = std::make_unique<TDiagnostics>(modem, *queryModem_, progress_.get());
+    diagnostics_ = std::make_unique<TDiagnostics>(modem, *queryModem_, messages_, progress_.get());
     diagnostics_->Cancelled = discovery_->Cancelled;
     window.Hooks.DeveloperKey = [this](int key) { return DeveloperKey(key); };
 }
@@ -38,11 +36,9 @@ TModemSetup::~TModemSetup()
 {
     window_.Hooks.DeveloperKey = nullptr;
     diagnostics_.reset();
-    SpecModemForm = nullptr;
     wizard_.reset();
     logic_.reset();
     discovery_.reset();
-    fmParse = nullptr;
     parse_.reset();
     fmQueryModem = nullptr;
     queryModem_.reset();

@@ -3,6 +3,7 @@
 // the capability parser, discovery with its progress window, the wizard,
 // the no-modem notice and diagnostics), and the developer keys that open them.
 
+#include "app/SetupPrompts.h"
 #include "setup/InstalledModems.h"
 
 #include <memory>
@@ -35,6 +36,7 @@ public:
 
 private:
     TfmQvr& window_;
+    TSetupPrompts messages_;
     std::unique_ptr<TProgressForm> progress_;
     std::unique_ptr<TfmNoModem> noModem_;
     std::unique_ptr<TfmQueryModem> queryModem_;

@@ -5,6 +5,7 @@
 #include "audio/playback/PlaybackEngine.h"
 #include "library/catalogue/Catalogue.h"
 #include "log/Monitor.h"
+#include "platform/Errors.h"
 #include "platform/Prompts.h"
 #include "profile/Disp.h"
 #include "settings/SettingsStore.h"
@@ -91,7 +92,8 @@ void TPlayerControls::BindButtons()
                                                        {window_.PrevSb1, a.Previous1}, {window_.NextSb1, a.Next1},
                                                        {window_.StopSb1, a.Stop1}};
     for (const auto& [button, action] : pairs) {
-        connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+        connect(action, &QAction::changed, button,
+                [button = button, action = action] { button->setEnabled(action->isEnabled()); });
         button->setEnabled(action->isEnabled());
     }
     connect(window_.Playsb1, &QToolButton::clicked, this, [this](bool checked) {
@@ -165,9 +167,8 @@ void TPlayerControls::acPlayExecute()
         if (!StartPlayer(file)) return;
         Timer2.start();
         const TMainActions& a = window_.Actions;
-        SetEnabled({window_.RecSb1, a.Record1, a.TrayRecord, window_.PrevSb1, window_.NextSb1, a.Previous1, a.Next1,
-                    a.mnLevel, a.mnEqualizer},
-                   false);
+        window_.SetRecordEnabled(false);
+        SetEnabled({window_.PrevSb1, window_.NextSb1, a.Previous1, a.Next1, a.mnLevel, a.mnEqualizer}, false);
         window_.TrackBar1->setEnabled(true);
     }
     if (Mplayer1.Mode() == TMPModes::Paused || Repositioned) {
@@ -190,7 +191,16 @@ bool TPlayerControls::StartPlayer(const QString& file)
     // Emptied, keeping its memory for the next recording.
     DisplayPcm.buffer().resize(0);
     DisplayPcm.seek(0);
-    if (!fmAudio || !fmAudio->LoadPcm(file, DisplayPcm)) {
+    bool loaded = false;
+    try {
+        if (fmAudio) {
+            fmAudio->LoadPcm(file, DisplayPcm);
+            loaded = true;
+        }
+    } catch (const EACMError& e) {
+        Prompts().ShowError(e.Message());
+    }
+    if (!loaded) {
         window_.Playsb1->setChecked(false);
         return false;
     }
@@ -303,7 +313,7 @@ void TPlayerControls::ReturnToIdle()
     const TMainActions& a = window_.Actions;
     SetEnabled({window_.PrevSb1, window_.NextSb1, a.Previous1, a.Next1}, false);
     window_.Playsb1->setChecked(false);
-    SetEnabled({window_.RecSb1, a.Record1, a.TrayRecord}, true);
+    window_.SetRecordEnabled(true);
     window_.TrackBar1->setValue(0);
     window_.TrackBar1->setEnabled(false);
     Timer2.stop();

@@ -15,6 +15,8 @@
 #include "app/settings/SettingsCommand.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/shell/MainWindow.h"
+#include "audio/WaveFormat.h"
+#include "audio/display/LevelDisplay.h"
 #include "audio/playback/PlaybackEngine.h"
 #include "engine/ModemEngine.h"
 #include "library/RecordingsLibrary.h"
@@ -52,20 +54,21 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
         list.RowActions.insert(list.RowActions.end(), {a.Play1, a.Pause1, a.Stop1, a.TrayPlay, a.TrayStop});
         list.UpdateActions();
     }
-    settings_ = std::make_unique<TfmSettings>();
+    settings_ = std::make_unique<TfmSettings>(FormatDescription);
     fmSettings = settings_.get();
     PaintLevelPanel(*mainWindow_);
+    QObject::connect(mainWindow_->pBox, &TLevelDisplay::BlockRefused, mainWindow_.get(),
+                     [](const QString& message) { Prompts().ShowError(message); });
     volLevel_ = std::make_unique<TfmVolLevel>(mainWindow_->pBox, mainWindow_.get());
     fmVolLevel = volLevel_.get();
     askSupport_ = std::make_unique<TfmAskSupport>(mainWindow_.get());
-    fmAskSupport = askSupport_.get();
-    monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")));
+    monitor_ = std::make_unique<TfmMonitor>(AppFile(QStringLiteral("Events.log")),
+                                            [](const QString& message) { Prompts().ShowError(message); });
     fmMonitor = monitor_.get();
     for (const QString& line : library_->Opened().LogLines) Log(line);
     moveToForm_ = std::make_unique<TMoveToForm>(mainWindow_.get());
     MoveToForm = moveToForm_.get();
     voEqzer_ = std::make_unique<TfmVoEqzer>(mainWindow_->pBox, mainWindow_.get());
-    fmVoEqzer = voEqzer_.get();
     postProcess_ = std::make_unique<TPostProcessEntries>(*mainWindow_, *library_, *volLevel_, *voEqzer_);
     modem_ = std::make_unique<TfmModem>();
     fmModem = modem_.get();
@@ -78,7 +81,6 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     initQvr_ = std::make_unique<TfmInitQVR>(*mainWindow_, *modem_,
                                             [this](const TIniFile& ini) { library_->ApplySettings(ini); },
                                             &modemSetup_->Wizard());
-    fmInitQVR = initQvr_.get();
     audio_ = std::make_unique<TfmAudio>();
     fmAudio = audio_.get();
     settingsDialog_ = std::make_unique<TSettingsDialog>(*settings_, *modem_, &modemSetup_->Wizard(), mainWindow_.get());
@@ -90,7 +92,6 @@ void TProgram::Start()
     initQvr_->Run();
     if (!mainWindow_->CloseGranted()) recordingControl_->RecoverInterruptedRecording();
     callerId_ = std::make_unique<TfmCallerID>();
-    fmCallerID = callerId_.get();
     ConnectCallerId(*modem_, *callerId_);
     selectFolder_ = std::make_unique<TfmSelectFolder>(mainWindow_.get());
     fmSelectFolder = selectFolder_.get();
@@ -101,13 +102,11 @@ TProgram::~TProgram()
     // Reverse order of creation; the logger writes its file as it goes.
     fmSelectFolder = nullptr;
     selectFolder_.reset();
-    fmCallerID = nullptr;
     callerId_.reset();
     fmAudio = nullptr;
     audio_.reset();
     settingsCommand_.reset();
     settingsDialog_.reset();
-    fmInitQVR = nullptr;
     initQvr_.reset();
     recordingControl_.reset();
     mainWindow_->Hooks.Receiving = nullptr;
@@ -117,12 +116,10 @@ TProgram::~TProgram()
     fmModem = nullptr;
     modem_.reset();
     postProcess_.reset();
-    fmVoEqzer = nullptr;
     voEqzer_.reset();
     MoveToForm = nullptr;
     moveToForm_.reset();
     monitor_.reset();
-    fmAskSupport = nullptr;
     askSupport_.reset();
     fmVolLevel = nullptr;
     volLevel_.reset();

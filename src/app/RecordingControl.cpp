@@ -15,6 +15,7 @@
 #include "platform/Prompts.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
+#include "settings/IniKeys.h"
 
 #include <QAction>
 #include <QDir>
@@ -60,7 +61,8 @@ TRecordingControl::TRecordingControl(TfmQvr& window, TfmModem& modem) : QObject(
     connect(window_.RecSb1, &QToolButton::clicked, this, &TRecordingControl::acRecordExecute);
     for (QAction* stop : {a.Stop1, a.TrayStop}) connect(stop, &QAction::triggered, this, &TRecordingControl::acStopExecute);
     connect(window_.StopSb1, &QToolButton::clicked, this, &TRecordingControl::acStopExecute);
-    for (QObject* c : std::initializer_list<QObject*>{a.Record1, a.TrayRecord, window_.RecSb1, a.Stop1, a.TrayStop, window_.StopSb1})
+    window_.SetRecordEnabled(true);
+    for (QObject* c : std::initializer_list<QObject*>{a.Stop1, a.TrayStop, window_.StopSb1})
         TfmQvr::SetControlEnabled(c, true);
 
     Timer2.setInterval(kClockMs);
@@ -68,21 +70,36 @@ TRecordingControl::TRecordingControl(TfmQvr& window, TfmModem& modem) : QObject(
 
     window_.Hooks.StopAction = [this] { acStopExecute(); };
     window_.Hooks.RecordAction = [this] { acRecordExecute(); };
-    window_.Hooks.TakeRecordRequest = [this] {
-        if (!fmSettings->cbAutoMode || !modem_.StartRequest) return false;
-        modem_.StartRequest = false;
-        return true;
-    };
+    window_.Hooks.TakeRecordRequest = [this] { return fmSettings->cbAutoMode && modem_.TakeStartRequest(); };
     modem_.StopAction = [this] { acStopExecute(); };
     // Said inside the port's handler: the recording ends once it returns.
     connect(&modem_, &TfmModem::RecordingWriteFailed, this, &TRecordingControl::WriteFailed, Qt::QueuedConnection);
     modem_.DisplayData = [this](const TDisp& block) { window_.pBox->DisplayData(block); };
     // The device going away during a call ends the recording: what was
     // received is kept and catalogued.
-    connect(&modem_.ComPort1, &TComPort::InOutError, this, [this] {
+    connect(&modem_, &TfmModem::PortFailed, this, [this] {
         if (modem_.Receiving && window_.RecSb1->isChecked())
             QMetaObject::invokeMethod(this, &TRecordingControl::acStopExecute, Qt::QueuedConnection);
     });
+    // The caller is on disk from the moment it arrives: a run that ends
+    // while the phone rings leaves it to the next.
+    connect(&modem_, &TfmModem::CallerIdShown, this, [this] {
+        if (!writer_) KeepCallerText(modem_.CallerText);
+    });
+    ResumeRingingCaller();
+}
+
+void TRecordingControl::ResumeRingingCaller()
+{
+    // Beside a recording, the caller is that recording's and is entered
+    // with it; alone, it may be that of a call still ringing.
+    const QString callerFile = StorageDir() + kCallerName;
+    QFile caller(callerFile);
+    if (!caller.open(QIODevice::ReadOnly)) return;
+    const QString file = StorageDir() + kTempName;
+    if (QFile::exists(file) && RepairWavSizes(file).AudioBytes > 0) return;
+    const qint64 age = QFileInfo(callerFile).lastModified().msecsTo(QDateTime::currentDateTime());
+    modem_.ResumeCallerId(QString::fromUtf8(caller.readAll()), std::max<qint64>(0, age));
 }
 
 TRecordingControl::~TRecordingControl()
@@ -105,12 +122,6 @@ void TRecordingControl::ShowError(const QString& text)
     shownErrors_.remove(text);
 }
 
-void TRecordingControl::SetRecordingControls(bool enabled)
-{
-    for (QObject* c : std::initializer_list<QObject*>{window_.RecSb1, window_.Actions.Record1, window_.Actions.TrayRecord})
-        TfmQvr::SetControlEnabled(c, enabled);
-}
-
 // --- Record ------------------------------------------------------------------
 
 void TRecordingControl::acRecordExecute()
@@ -126,11 +137,12 @@ void TRecordingControl::acRecordExecute()
     Log(QStringLiteral("-- Recording started"));
     window_.RecSb1->setChecked(true);
     if (fmSettings->cbAutoMode) modem_.DisableAutoRecord();
+    window_.SetRecordEnabled(false);
     const TMainActions& a = window_.Actions;
-    for (QObject* c : std::initializer_list<QObject*>{a.Record1, a.TrayRecord, window_.Playsb1, window_.PauseSb1,
-                                                       window_.PrevSb1, window_.NextSb1, a.Play1, a.TrayPlay, a.Pause1,
-                                                       window_.StopSb1, a.Stop1, a.TrayStop, a.mnLevel, a.mnEqualizer,
-                                                       a.Settings1, a.Modem1, a.TrayModemOn, a.TrayModemOff, a.Diagnostics})
+    for (QObject* c : std::initializer_list<QObject*>{window_.Playsb1, window_.PauseSb1, window_.PrevSb1, window_.NextSb1,
+                                                       a.Play1, a.TrayPlay, a.Pause1, window_.StopSb1, a.Stop1, a.TrayStop,
+                                                       a.mnLevel, a.mnEqualizer, a.Settings1, a.Modem1, a.TrayModemOn,
+                                                       a.TrayModemOff, a.Diagnostics})
         TfmQvr::SetControlEnabled(c, false);
 
     // Every failure below gives the line back before its message: a box
@@ -218,7 +230,7 @@ bool TRecordingControl::CreateRecordingFile(QString& failure)
     // under it.
     FreeWriter();
     RecoverInterruptedRecording();
-    if (!IniFile->SectionExists(QStringLiteral("Modem compression")) && !QFile::exists(QStringLiteral("ModemCompression.cpn"))) {
+    if (!IniFile->SectionExists(ini::kModemCompression) && !QFile::exists(QStringLiteral("ModemCompression.cpn"))) {
         failure = QStringLiteral("None Codec found to match modem compression");
         return false;
     }
@@ -238,7 +250,7 @@ bool TRecordingControl::CreateRecordingFile(QString& failure)
     KeepCallerText(fmSettings->cbCallerID ? modem_.CallerText : QString());
     writer_ = std::make_unique<TdeRIFFAudioWriter>(*RecordingStream);
     QByteArray block;
-    IniFile->ReadBinaryStream(QStringLiteral("File compression"), QStringLiteral("Bin"), block);
+    IniFile->ReadBinaryStream(ini::kFileCompression, ini::format::kBin, block);
     TdeWaveFormat format;
     format.LoadFromBytes(block);
     writer_->SetFormat(format);
@@ -259,11 +271,12 @@ bool TRecordingControl::StartVoiceReceive()
 void TRecordingControl::RestoreIdleControls()
 {
     window_.RecSb1->setChecked(false);
+    window_.SetRecordEnabled(true);
     const TMainActions& a = window_.Actions;
-    for (QObject* c : std::initializer_list<QObject*>{a.Record1, a.TrayRecord, window_.Playsb1, window_.PauseSb1, a.Play1,
-                                                       a.TrayPlay, a.Pause1, window_.StopSb1, a.Stop1, a.TrayStop,
-                                                       a.mnLevel, a.mnEqualizer, a.Settings1, a.Modem1, a.TrayModemOn,
-                                                       a.TrayModemOff, a.Diagnostics})
+    for (QObject* c : std::initializer_list<QObject*>{window_.Playsb1, window_.PauseSb1, a.Play1, a.TrayPlay, a.Pause1,
+                                                       window_.StopSb1, a.Stop1, a.TrayStop, a.mnLevel, a.mnEqualizer,
+                                                       a.Settings1, a.Modem1, a.TrayModemOn, a.TrayModemOff,
+                                                       a.Diagnostics})
         TfmQvr::SetControlEnabled(c, true);
     for (QObject* c : std::initializer_list<QObject*>{window_.PrevSb1, window_.NextSb1}) TfmQvr::SetControlEnabled(c, false);
 }
@@ -287,7 +300,7 @@ void TRecordingControl::RecoverModem()
         return;
     }
     ShowError(modem_.OpenErrorMessage(ModemParams.Port));
-    SetRecordingControls(false);
+    window_.SetRecordEnabled(false);
 }
 
 // --- Stop --------------------------------------------------------------------
@@ -299,14 +312,14 @@ void TRecordingControl::acStopExecute()
         // this Stop would outlive it.
         stopping_ = true;
         const auto stopped = qScopeGuard([this] { stopping_ = false; });
-        SetRecordingControls(false);
+        window_.SetRecordEnabled(false);
         Log(QStringLiteral("-- Recording stopped"));
         window_.pBox->ClearDisplay();
         window_.TrayIcon->SetIconList(TTrayIcon::TIconList::Static);
         window_.TrayIcon->SetCycling(false);
         window_.TrayIcon->SetIconIndex(0);
 
-        modem_.AutoDisconnectArmed = false;
+        modem_.DisarmAutoDisconnect();
         modem_.EndReception();
         Timer2.stop();
         modem_.ClosePort();
@@ -333,12 +346,12 @@ void TRecordingControl::acStopExecute()
                                                            a.TrayModemOn, a.TrayModemOff, a.Diagnostics})
             TfmQvr::SetControlEnabled(c, true);
         window_.TrackBar1->setEnabled(false);
-        SetRecordingControls(reopened);
+        window_.SetRecordEnabled(reopened);
         stopping_ = false;  // before a message that waits for the user
         if (!reopened) ShowError(modem_.OpenErrorMessage(ModemParams.Port));
     }
     if (window_.Hooks.StopPlayback) window_.Hooks.StopPlayback();
-    if (!VoiceFeatures) SetRecordingControls(false);
+    if (!VoiceFeatures) window_.SetRecordEnabled(false);
 }
 
 bool TRecordingControl::KeepWrittenAudio()
@@ -369,6 +382,7 @@ void TRecordingControl::KeepCallerText(const QString& callerText)
 {
     // Beside the recording until it is catalogued: a recording cut off by a
     // crash is entered with its caller.
+    QDir().mkpath(StorageDir());
     QSaveFile file(StorageDir() + kCallerName);
     if (!file.open(QIODevice::WriteOnly) || file.write(callerText.toUtf8()) < 0 || !file.commit())
         Log(QStringLiteral("Unable to keep the caller ID beside %1: %2").arg(TempRecordingPath, file.errorString()));

@@ -56,7 +56,6 @@ public:
 private:
     bool SetUpVoice();
     int SendWithRetry(const QString& command, const QString& caption, const QString& expected);
-    void SetRecordingControls(bool enabled);
     void FreeWriter();
     void ShowError(const QString& text);
     // The file refused audio: logged, the recording stopped and kept, one message.
@@ -64,6 +63,9 @@ private:
     // After a refused write: false when the file holds no audio to keep.
     bool KeepWrittenAudio();
     void KeepCallerText(const QString& callerText);
+    // At start-up: a caller kept by a run that ended while the phone rang
+    // goes to the engine for the call still ringing.
+    void ResumeRingingCaller();
     // The start time, moved on by whole seconds where another recording
     // already holds the file name it would give.
     QDateTime FreeStart(const QDateTime& start, qint64 seconds) const;

@@ -1,5 +1,7 @@
 #include "app/SetupModemCommand.h"
 
+#include "app/SetupPrompts.h"
+#include "audio/WaveFormat.h"
 #include "engine/ModemEngine.h"
 #include "engine/serial/PortMap.h"
 #include "log/Monitor.h"
@@ -8,6 +10,8 @@
 #include "platform/Prompts.h"
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
+#include "settings/StoredProfile.h"
+#include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
 #include "setup/CapabilityReader.h"
 #include "setup/ModemDiscovery.h"
@@ -71,10 +75,10 @@ void PrintSummary()
     Say(stdout, QStringLiteral("Model: %1").arg(ModemParams.Model));
     Say(stdout, QStringLiteral("Manufacturer: %1").arg(ModemParams.Manufacturer));
     Say(stdout, QStringLiteral("Port: COM%1 (%2)").arg(ModemParams.Port).arg(ComPortDevice(ModemParams.Port)));
-    const bool voice = IniFile->ReadBool(QStringLiteral("Params"), QStringLiteral("Voicefeatures"), false);
+    const bool voice = IniFile->ReadBool(ini::kParams, ini::params::kVoicefeatures, false);
     Say(stdout, QStringLiteral("Voice features: %1").arg(voice ? QStringLiteral("yes") : QStringLiteral("no")));
     if (!voice) return;
-    const QString row = IniFile->ReadString(QStringLiteral("Params"), QStringLiteral("Compression"), {});
+    const QString row = IniFile->ReadString(ini::kParams, ini::params::kCompression, {});
     if (row.isEmpty()) {
         Say(stdout, QStringLiteral("Coding: none recognised (%1)").arg(ModemParams.VoiceCompression));
         return;
@@ -86,7 +90,7 @@ void PrintSummary()
                         .arg(row, c->Name.Text(), c->cmid.Text(), c->bps.Text(), c->vsr.Text()));
     }
     Say(stdout, QStringLiteral("Command: %1").arg(ModemParams.VoiceCompression));
-    const QString format = IniFile->ReadString(QStringLiteral("Modem compression"), QStringLiteral("Desc"), {});
+    const QString format = IniFile->ReadString(ini::kModemCompression, ini::format::kDesc, {});
     Say(stdout, QStringLiteral("Codec format: %1").arg(format.isEmpty() ? QStringLiteral("none") : format));
 }
 
@@ -135,7 +139,6 @@ int RunSetupModem(int argc, char** argv, const TStartOptions& options)
         struct TReleaseGlobals {
             ~TReleaseGlobals()
             {
-                fmParse = nullptr;
                 fmModem = nullptr;
                 fmMonitor = nullptr;
                 fmSettings = nullptr;
@@ -144,18 +147,19 @@ int RunSetupModem(int argc, char** argv, const TStartOptions& options)
         } release;
         TIniFile ini(AppFile(QStringLiteral("qvr.ini")));
         IniFile = &ini;
-        TfmSettings settings;
+        TfmSettings settings(FormatDescription);
         fmSettings = &settings;
-        TfmMonitor monitor(AppFile(QStringLiteral("Events.log")));
+        TfmMonitor monitor(AppFile(QStringLiteral("Events.log")),
+                           [&prompts](const QString& message) { prompts.ShowError(message); });
         fmMonitor = &monitor;
         TfmModem modem;
         fmModem = &modem;
         TPlainQueryMemo memo;
-        TfmParse parse(modem, memo);
-        fmParse = &parse;
+        TSetupPrompts messages;
+        TfmParse parse(modem, memo, messages);
         TUdevModemList installed;
-        TModemDiscovery discovery(modem, installed);
-        TModemWizard wizard(modem, parse, discovery);
+        TModemDiscovery discovery(modem, installed, messages);
+        TModemWizard wizard(modem, parse, discovery, messages);
 
         discovery.FindModems();
         int index = discovery.FoundCount > 0 && asked == 0 ? 1 : 0;
@@ -163,7 +167,7 @@ int RunSetupModem(int argc, char** argv, const TStartOptions& options)
             if (discovery.FoundModems[k].Port == asked) index = k;
         }
         if (discovery.FoundCount <= 0) {
-            IniFile->WriteBool(QStringLiteral("Params"), QStringLiteral("Voicefeatures"), false);
+            IniFile->WriteBool(ini::kParams, ini::params::kVoicefeatures, false);
             prompts.ShowMessage(discovery.NoModemMessage());
         } else if (index == 0) {
             prompts.ShowMessage(QStringLiteral("No modem found on COM%1").arg(asked));
@@ -171,7 +175,7 @@ int RunSetupModem(int argc, char** argv, const TStartOptions& options)
             wizard.Confirm(index);
             LoadModemParams();
             PrintSummary();
-            const bool voice = IniFile->ReadBool(QStringLiteral("Params"), QStringLiteral("Voicefeatures"), false);
+            const bool voice = IniFile->ReadBool(ini::kParams, ini::params::kVoicefeatures, false);
             result = voice ? smVoice : smNoVoice;
         }
     } catch (const std::exception& e) {

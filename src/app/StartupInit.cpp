@@ -8,9 +8,10 @@
 #include "profile/ProgramState.h"
 #include "platform/Prompts.h"
 #include "settings/SettingsStore.h"
+#include "settings/StoredProfile.h"
 #include "settings/config/IniFile.h"
-#include "settings/config/IniSections.h"
 #include "setup/ModemWizardForm.h"
+#include "settings/IniKeys.h"
 
 #include <QAction>
 #include <QDir>
@@ -20,8 +21,6 @@
 #include <QToolButton>
 
 namespace qvr {
-
-TfmInitQVR* fmInitQVR = nullptr;
 
 TfmInitQVR::TfmInitQVR(TfmQvr& window, TfmModem& modem, std::function<void(const TIniFile&)> applyToLibrary,
                        TSpecModemForm* wizard)
@@ -42,7 +41,7 @@ void TfmInitQVR::Run()
 
 void TfmInitQVR::EnsureModemProfile()
 {
-    if (QFile::exists(AppFile(QStringLiteral("qvr.ini"))) && IniFile->ReadInteger(kIniModem, QStringLiteral("port"), 0) != 0) {
+    if (QFile::exists(AppFile(QStringLiteral("qvr.ini"))) && IniFile->ReadInteger(ini::kModem, ini::modem::kPort, 0) != 0) {
         LoadModemParams();
         return;
     }
@@ -55,7 +54,7 @@ void TfmInitQVR::EnsureModemProfile()
             return;
         }
     }
-    IniFile->WriteBool(kIniParams, QStringLiteral("Voicefeatures"), false);
+    IniFile->WriteBool(ini::kParams, ini::params::kVoicefeatures, false);
     const QString message = wizard_ ? wizard_->NoModemMessage() : QStringLiteral("        No modem detected        ");
     Log(QStringLiteral("No modem detected. ") + message.section(QLatin1Char('\n'), 1));
     Prompts().ShowMessage(message);
@@ -64,26 +63,25 @@ void TfmInitQVR::EnsureModemProfile()
 void TfmInitQVR::ApplySettings()
 {
     LoadModemParams();
-    VoiceFeatures = IniFile->ReadBool(kIniParams, QStringLiteral("Voicefeatures"), true);
-    fmSettings->cbExtPlayer = IniFile->ReadBool(kIniParams, QStringLiteral("ExtPlayer"), false);
-    fmSettings->edExtPlayer = IniFile->ReadString(kIniParams, QStringLiteral("Player"), QString());
-    window_.TrackBar2->setValue(IniFile->ReadInteger(QStringLiteral("params"), QStringLiteral("Volume"), 8));
+    VoiceFeatures = IniFile->ReadBool(ini::kParams, ini::params::kVoicefeatures, true);
+    fmSettings->cbExtPlayer = IniFile->ReadBool(ini::kParams, ini::params::kExtPlayer, false);
+    fmSettings->edExtPlayer = IniFile->ReadString(ini::kParams, ini::params::kPlayer, QString());
+    window_.TrackBar2->setValue(IniFile->ReadInteger(ini::kParams, ini::params::kVolume, 8));
     if (applyToLibrary_) applyToLibrary_(*IniFile);
     const QList<int> sizes = window_.Splitter1->sizes();
-    const int tree = IniFile->ReadInteger(QStringLiteral("params"), QStringLiteral("Splitter"), sizes.value(0));
+    const int tree = IniFile->ReadInteger(ini::kParams, ini::params::kSplitter, sizes.value(0));
     window_.Splitter1->setSizes({tree, std::max(0, sizes.value(0) + sizes.value(1) - tree)});
 
-    QObject* const record[] = {window_.RecSb1, window_.Actions.Record1, window_.Actions.TrayRecord};
-    const bool modemSection = IniFile->SectionExists(kIniModem);
+    const bool modemSection = IniFile->SectionExists(ini::kModem);
     if (modemSection) {
         const QString table = AppFile(QStringLiteral("Compressions.d"));
         if (QFile::exists(table)) {
-            const auto row = ReadCompressionRecord(table, IniFile->ReadInteger(kIniParams, QStringLiteral("Compression"), 0));
+            const auto row = ReadCompressionRecord(table, IniFile->ReadInteger(ini::kParams, ini::params::kCompression, 0));
             if (row) CurCompression = *row;
             else Prompts().ShowError(QStringLiteral("Read beyond end of file"));
         }
         if (!VoiceFeatures) Prompts().ShowError(QStringLiteral("Your modem does not support V.253/IS-101 standard"));
-        for (QObject* c : record) TfmQvr::SetControlEnabled(c, VoiceFeatures);
+        window_.SetRecordEnabled(VoiceFeatures);
     }
     QDir(AppDir).mkdir(QStringLiteral("wav"));
     for (QObject* c : std::initializer_list<QObject*>{window_.PrevSb1, window_.NextSb1, window_.Actions.Previous1,
@@ -93,7 +91,7 @@ void TfmInitQVR::ApplySettings()
     if (modemSection) {
         if (!modem_.OpenPort(ModemParams.Port, true)) {
             Prompts().ShowError(modem_.OpenErrorMessage(ModemParams.Port));
-            for (QObject* c : record) TfmQvr::SetControlEnabled(c, false);
+            window_.SetRecordEnabled(false);
         }
         if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
         else modem_.DisableAutoRecord();

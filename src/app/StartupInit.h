@@ -37,6 +37,4 @@ private:
     TSpecModemForm* wizard_;
 };
 
-extern TfmInitQVR* fmInitQVR;
-
 }  // namespace qvr

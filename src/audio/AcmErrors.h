@@ -4,6 +4,7 @@
 // one of them.
 
 #include "audio/acm/AcmTypes.h"
+#include "platform/Errors.h"
 
 #include <QString>
 
@@ -11,12 +12,6 @@
 #include <string>
 
 namespace qvr {
-
-class EACMError : public std::runtime_error {
-public:
-    explicit EACMError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromStdString(what()); }
-};
 
 class EACMCodecError : public EACMError {
 public:

@@ -2,15 +2,23 @@
 // The voice-modem engine: the only owner of the serial port. It sends AT
 // commands and waits for their reply words, reads the line events (rings,
 // caller ID) and, once a recording has begun, the voice data.
+//
+// One class in three files, one a concern: ModemEngine.cpp (construction,
+// the port, the command channel and the modem-on sequence), LineEvents.cpp
+// (rings, caller ID, the ring time-out) and VoiceReception.cpp (voice data,
+// DLE codes, the converters and the end-of-call test).
 
 #include "audio/AudioConvertor.h"
+#include "engine/CallerIdBlock.h"
 #include "engine/ConnectReplySkip.h"
 #include "engine/DleFilter.h"
 #include "engine/LineAnalysis.h"
+#include "engine/LineReader.h"
 #include "engine/serial/ComPort.h"
 #include "platform/Errors.h"
 #include "profile/Disp.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -41,6 +49,8 @@ public:
     // Command channel.
     bool OpenPort(int comNumber, bool runInit);
     bool ClosePort();
+    // The modem's device is there to be opened (an unplugged one is not).
+    bool DevicePresent() const;
     // "Error during opening com port N", with the cause and what to do on a
     // second line when the last OpenPort failed.
     QString OpenErrorMessage(int comNumber) const;
@@ -63,6 +73,9 @@ public:
     // Silence (0), periodic signal (1) or neither (2), with its log line.
     int AnalyseBlock(const TDisp& block);
 
+    // Stop has ended the recording by itself: silence no longer runs it.
+    void DisarmAutoDisconnect();
+
     // Line events.
     void EnableAutoRecord();
     void DisableAutoRecord();
@@ -70,6 +83,15 @@ public:
     // recording request, no caller ID shown, no ring gap measured on.
     void DropRinging();
     void HandleRing();
+    // A caller ID kept on disk by a run that ended while the phone rang,
+    // `ageMs` old: it becomes the caller of the call still ringing when the
+    // line is watched again, if that call has none of its own.
+    void ResumeCallerId(const QString& callerText, qint64 ageMs);
+    // Bytes held of a line that has not ended yet.
+    qsizetype UnfinishedLineBytes() const { return lines_.Kept(); }
+    // True once when the ringing has stopped on a call to be recorded; the
+    // request is cleared as it is taken.
+    bool TakeStartRequest();
 
     // Handlers.
     void ComPort1PortOpen();
@@ -78,6 +100,9 @@ public:
     void tmCmdTimeoutTimer();
     void tmRingSpanTimer();
     void timer1Timer();
+    // The pause after a line that has not ended has passed: it is taken as
+    // it stands.
+    void tmLineEndTimer();
 
 private:
     std::unique_ptr<TComPort> port_;
@@ -87,6 +112,7 @@ public:
     QTimer tmCmdTimeout;
     QTimer tmRingSpan;
     QTimer timer1;  // 100 ms ticks measuring the gap between the first two rings
+    QTimer tmLineEnd;  // a last line that never ends is taken as it stands
 
     // Command channel state.
     bool PortOpen = false;
@@ -104,7 +130,8 @@ public:
     bool RingTimeoutKnown = false;
     int RingTimeoutMs = kUnknownRingTimeoutMs;
     int HiTicks = 0;
-    QString CallerText;
+    QString CallerText;  // the caller as the recording keeps it (TCallerIdBlock::Text)
+    TCallerIdBlock CallerBlock;  // the caller-ID items of the current call
     bool StartRequest = false;
     bool AutoDisconnectArmed = false;
 
@@ -127,33 +154,63 @@ public:
     static constexpr int kUnknownRingTimeoutMs = 10233;
     static constexpr int kPeriodicBlocksToEnd = 12;
     static constexpr int kHiTickMs = 100;
+    static constexpr int kLineEndMs = 500;
+    // The catalogue keeps a comment of 255 characters.
+    static constexpr qsizetype kCallerTextMax = 255;
+    // No network lets a call ring longer: a caller ID kept for longer is
+    // not that of a call still ringing.
+    static constexpr qint64 kLongestRingingMs = 180000;
 
 signals:
     // The port opened or closed: the main window shows it.
     void PortOpened(int comNumber);
     void PortClosed(int comNumber);
-    // A caller's number arrived (shown in the caller-ID window), or the
-    // call it belonged to is over.
-    void CallerIdShown(const QString& number);
+    // A caller's number (or the modem's caller-ID error text) arrived, or
+    // the name that goes with it: the caller-ID window shows both. Or the
+    // call they belonged to is over.
+    void CallerIdShown(const QString& number, const QString& name);
     void CallerIdHidden();
+    // A ring of a watched line was counted.
+    void RingCounted(int ringCount);
     // The recording's file refused audio (the disk is full, for one); raised
     // once a reception.
     void RecordingWriteFailed(const QString& reason);
+    // The modem's device failed while open (it went away, or reads fail);
+    // the port closes itself right after.
+    void PortFailed(const QString& message);
 
 private:
+    // Command channel.
+    bool SendLine(const QString& command, bool discardInput);
+    void WaitReply();
     void CommandModeReceive(int count);
+    // Line events.
+    void SetUpLineEvents();
+    void LineByte(std::uint8_t byte);
+    void LineArrivalEnd();
+    void LineEvent(const QByteArray& line);
+    void RingEvent();
+    void CallerItem(const TCallerItem& item);
+    void EndCallerBlock();
+    void ResumeKeptCaller(int ringTimeOutMs);
+    void ShowCallerId();
+    void HideCallerId();
+    void ForgetRinging();
+    // Voice reception.
+    void SetUpReception();
     void VoiceReceive(int count);
     void VoiceByte(std::uint8_t byte);
     void EndOfCallTest();
     void LoadModemFormat();
     void CloseConverters();
-    bool LineEvents();
-    void ShowCallerId();
-    void HideCallerId();
-    void ForgetRinging();
-    bool SendLine(const QString& command, bool discardInput);
-    void WaitReply();
 
+    TLineReader lines_;
+    QElapsedTimer lineQuiet_;       // since the last read that left a line unfinished
+    bool callerBlockOver_ = true;  // the next caller-ID item begins a new block
+    QElapsedTimer watching_;        // since the line was last watched
+    QString resumedCaller_;
+    qint64 resumedAgeMs_ = 0;
+    QElapsedTimer resumedClock_;
     TConnectReplySkip connectReply_;
     TDleFilter dle_;
 };

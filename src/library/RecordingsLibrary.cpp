@@ -6,6 +6,7 @@
 #include "library/tree/FolderTree.h"
 #include "library/tree/FolderTreeController.h"
 #include "platform/ColorNumber.h"
+#include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
 
 #include <QLayout>
@@ -23,7 +24,8 @@ TRecordingsLibrary::TRecordingsLibrary(QWidget* treePanel, QWidget* listPanel, c
     treePanel->layout()->addWidget(tree_);
     treeControl_ = std::make_unique<TFolderTreeController>(*tree_, *catalogue_, treeActions);
     list_ = std::make_unique<TRecordingList>(*catalogue_, listActions, listPanel);
-    treeControl_->StartUp(opened_);
+    const QString brokenTree = treeControl_->StartUp(opened_);
+    if (!brokenTree.isEmpty()) opened_.Messages << brokenTree;
 
     treeControl_->MoveRecordingsTo = [this](const QString& folderId) { list_->MoveRecordings(folderId); };
     treeControl_->ClearDragArmed = [this] { list_->Grid().DragArmed = false; };
@@ -43,19 +45,17 @@ TRecordingsLibrary::~TRecordingsLibrary()
 
 void TRecordingsLibrary::ApplySettings(const TIniFile& ini)
 {
-    const QString fonts = QStringLiteral("Fonts");
-    QFont font(ini.ReadString(fonts, QStringLiteral("FontName"), QStringLiteral("tahoma")));
-    font.setPointSize(std::max(1, ini.ReadInteger(fonts, QStringLiteral("FontSize"), 8)));
-    const QColor color = ColorFromNumber(ini.ReadInteger(fonts, QStringLiteral("FontColor"), 0));
+    using namespace ini;
+    QFont font(ini.ReadString(kFonts, fonts::kFontName, QStringLiteral("tahoma")));
+    font.setPointSize(std::max(1, ini.ReadInteger(kFonts, fonts::kFontSize, 8)));
+    const QColor color = ColorFromNumber(ini.ReadInteger(kFonts, fonts::kFontColor, 0));
     list_->ApplyFont(font, color);
     tree_->setFont(font);
     QPalette p = tree_->palette();
     p.setColor(QPalette::Text, color);
     tree_->setPalette(p);
-    const QString params = QStringLiteral("Params");
-    list_->SetColumnWidths(ini.ReadInteger(params, QStringLiteral("Date"), 75),
-                           ini.ReadInteger(params, QStringLiteral("Time"), 70),
-                           ini.ReadInteger(params, QStringLiteral("Duration"), 70));
+    list_->SetColumnWidths(ini.ReadInteger(kParams, params::kDate, 75), ini.ReadInteger(kParams, params::kTime, 70),
+                           ini.ReadInteger(kParams, params::kDuration, 70));
 }
 
 }  // namespace qvr

@@ -29,7 +29,8 @@ public:
     ~TRecordingsLibrary() override;
 
     TCatalogue& Catalogue() { return *catalogue_; }
-    // What opening the catalogue found (damaged files moved aside).
+    // What opening the catalogue and loading the tree found (damaged files
+    // moved aside, a tree file cut short), with the messages for the user.
     const TCatalogue::TOpenReport& Opened() const { return opened_; }
     TFolderTree& Tree() { return *tree_; }
     TFolderTreeController& TreeControl() { return *treeControl_; }

@@ -1,7 +1,5 @@
 #include "log/Monitor.h"
 
-#include "platform/Prompts.h"
-
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -33,8 +31,10 @@ QString VisibleLogLine(const QString& line)
     return out;
 }
 
-TfmMonitor::TfmMonitor(QString fileName, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), fileName_(std::move(fileName))
+TfmMonitor::TfmMonitor(QString fileName, TWriteFailed writeFailed, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      fileName_(std::move(fileName)),
+      writeFailed_(std::move(writeFailed))
 {
     setObjectName(QStringLiteral("fmMonitor"));
     setWindowTitle(QStringLiteral("Logger"));
@@ -124,7 +124,7 @@ void TfmMonitor::ReportFailure()
     // Shown once per failing streak; the lines stay until a write succeeds.
     if (failureShown_) return;
     failureShown_ = true;
-    Prompts().ShowError(QStringLiteral("Unable to write to %1").arg(fileName_));
+    if (writeFailed_) writeFailed_(QStringLiteral("Unable to write to %1").arg(fileName_));
 }
 
 void TfmMonitor::showEvent(QShowEvent* event)

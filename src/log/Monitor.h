@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QPlainTextEdit;
 
 namespace qvr {
@@ -14,8 +16,14 @@ namespace qvr {
 class TfmMonitor : public QWidget {
     Q_OBJECT
 public:
-    // Loads the lines of `fileName` when it exists and starts a new session.
-    explicit TfmMonitor(QString fileName, QWidget* parent = nullptr);
+    // What the logger says when the file refuses a write: "Unable to write
+    // to " and the file's name, once for each run of failures (the lines
+    // stay until a write succeeds). The program shows it.
+    using TWriteFailed = std::function<void(const QString& message)>;
+
+    // Loads the lines of `fileName` when it exists and starts a new session;
+    // from that first line on, `writeFailed` hears of failed writes.
+    explicit TfmMonitor(QString fileName, TWriteFailed writeFailed = {}, QWidget* parent = nullptr);
     // Writes the lines to the file.
     ~TfmMonitor() override;
 
@@ -25,7 +33,7 @@ public:
     // Appends without the 1000-line check, which then runs at the next Log.
     void Append(const QString& line);
     const QStringList& Lines() const { return lines_; }
-    // Replaces the file with the lines; false (and a message) when it cannot.
+    // Replaces the file with the lines; false (and writeFailed) when it cannot.
     bool SaveLines();
 
     static constexpr int kMaxLines = 1000;
@@ -39,6 +47,7 @@ private:
     void ReportFailure();
 
     QString fileName_;
+    TWriteFailed writeFailed_;
     QStringList lines_;
     QPlainTextEdit* memo_ = nullptr;
     bool viewStale_ = true;

@@ -2,6 +2,7 @@
 
 #include "audio/display/LevelDisplay.h"
 #include "audio/playback/PlaybackEngine.h"
+#include "platform/Errors.h"
 #include "platform/Prompts.h"
 
 #include <QCoreApplication>
@@ -99,7 +100,16 @@ void TPostProcessForm::OpenForFile(const QString& path)
     EditedFile = path;
     PcmStream = std::make_unique<QBuffer>();
     PcmStream->open(QIODevice::ReadWrite);
-    if (!fmAudio || !fmAudio->LoadPcm(EditedFile, *PcmStream)) {
+    bool loaded = false;
+    try {
+        if (fmAudio) {
+            fmAudio->LoadPcm(EditedFile, *PcmStream);
+            loaded = true;
+        }
+    } catch (const EACMError& e) {
+        Prompts().ShowError(e.Message());
+    }
+    if (!loaded) {
         PcmStream.reset();
         return;
     }

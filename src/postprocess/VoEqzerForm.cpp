@@ -7,8 +7,6 @@
 
 namespace qvr {
 
-TfmVoEqzer* fmVoEqzer = nullptr;
-
 TfmVoEqzer::TfmVoEqzer(TLevelDisplay* display, QWidget* parent)
     : TPostProcessForm("fmVoEqzer", QStringLiteral("Voice equalizer"), display, parent)
 {

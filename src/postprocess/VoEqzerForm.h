@@ -23,6 +23,4 @@ public:
     TEqualisation LastApply;
 };
 
-extern TfmVoEqzer* fmVoEqzer;
-
 }  // namespace qvr

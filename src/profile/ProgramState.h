@@ -11,14 +11,11 @@ namespace qvr {
 
 class TIniFile;
 
-extern TIniFile* IniFile;              // qvr.ini in AppDir; owned by the main window
+extern TIniFile* IniFile;              // qvr.ini in AppDir (settings/config); owned by the main window
 extern QString AppDir;                 // the program folder, no trailing "/"
 extern TModemParams ModemParams;       // the profile in use
 extern bool VoiceFeatures;             // the modem passed the voice check
 extern TCompressionRec CurCompression; // the voice coding in use
-
-// Fills ModemParams from the Modem section (and Params/UseLine, UseLineRes).
-void LoadModemParams();
 
 // AppDir + "/" + name: every data file of the program lives there.
 QString AppFile(const QString& name);

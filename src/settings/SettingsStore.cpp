@@ -2,11 +2,12 @@
 
 #include "profile/ProgramState.h"
 #include "platform/ColorNumber.h"
+#include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
-#include "settings/config/IniSections.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QFontInfo>
 #include <QGuiApplication>
 
 namespace qvr {
@@ -15,9 +16,7 @@ TfmSettings* fmSettings = nullptr;
 
 namespace {
 
-const QString kMonitor = QStringLiteral("Monitor");
-const QString kFonts = QStringLiteral("Fonts");
-const QString kFileCompression = QStringLiteral("File compression");
+using namespace ini;
 
 // A check box: loaded when the key exists, else the default is written.
 bool SeedBool(const QString& section, const QString& key, bool def)
@@ -47,7 +46,7 @@ QString StorageDir()
 {
     if (fmSettings) return fmSettings->edWavdir;
     // Before the settings exist (the catalogue opens first): as they will load it.
-    if (IniFile) return StorageFolderFrom(IniFile->ReadString(kIniParams, QStringLiteral("wavDir"), QString()));
+    if (IniFile) return StorageFolderFrom(IniFile->ReadString(kParams, params::kWavDir, QString()));
     return QString();
 }
 
@@ -60,7 +59,8 @@ QString StorageFolderFrom(const QString& stored)
     return dir;
 }
 
-TfmSettings::TfmSettings(QObject* parent) : QObject(parent)
+TfmSettings::TfmSettings(TDescribeFormat describeFormat, QObject* parent)
+    : QObject(parent), describeFormat_(std::move(describeFormat))
 {
     RecordConvert.SetFormatIn(DefaultBlock());
     RecordConvert.SetFormatOut(ImaAdpcmBlock());
@@ -80,62 +80,62 @@ void TfmSettings::LoadSettings()
     LoadMonitor();
     LoadAutoRecord();
     // Written as false when missing, but the check box keeps its state.
-    if (IniFile->ValueExists(kIniParams, QStringLiteral("StartUp")))
-        cbStartup = IniFile->ReadBool(kIniParams, QStringLiteral("StartUp"), false);
+    if (IniFile->ValueExists(kParams, params::kStartUp))
+        cbStartup = IniFile->ReadBool(kParams, params::kStartUp, false);
     else
-        IniFile->WriteBool(kIniParams, QStringLiteral("StartUp"), false);
+        IniFile->WriteBool(kParams, params::kStartUp, false);
     LoadCallerId();
     LoadFont();
     LoadModemLists();
     LoadStorage();
     LoadFileCompression();
-    WebAddress = SeedString(kIniParams, QStringLiteral("WebAddress"), QStringLiteral("https://www.varnel.example.com/"));
+    LoadExternalPlayer();
+    WebAddress = SeedString(kParams, params::kWebAddress, QStringLiteral("https://www.varnel.example.com/"));
     SupportAddress =
-        SeedString(kIniParams, QStringLiteral("SupportAddress"), QStringLiteral("support@varnel.example.com"));
+        SeedString(kParams, params::kSupportAddress, QStringLiteral("support@varnel.example.com"));
 }
 
 void TfmSettings::LoadMonitor()
 {
-    cbPlay = SeedBool(kMonitor, QStringLiteral("PlayTrace"), true);
-    cbRecord = SeedBool(kMonitor, QStringLiteral("RecordTrace"), true);
-    cbxPoints.SetItemIndex(SeedInteger(kMonitor, QStringLiteral("Points"), 3));
-    Shape3 = SeedInteger(kMonitor, QStringLiteral("BackColor"), 0);
-    Shape4 = SeedInteger(kMonitor, QStringLiteral("TraceColor"), 65280);
+    cbPlay = SeedBool(kMonitor, monitor::kPlayTrace, true);
+    cbRecord = SeedBool(kMonitor, monitor::kRecordTrace, true);
+    cbxPoints.SetItemIndex(SeedInteger(kMonitor, monitor::kPoints, 3));
+    Shape3 = SeedInteger(kMonitor, monitor::kBackColor, 0);
+    Shape4 = SeedInteger(kMonitor, monitor::kTraceColor, 65280);
 }
 
 void TfmSettings::LoadAutoRecord()
 {
     // The five keys go together: all read when "AutoRecord" exists, all
     // written when it does not.
-    if (IniFile->ValueExists(kIniParams, QStringLiteral("AutoRecord"))) {
-        cbAutoMode = IniFile->ReadBool(kIniParams, QStringLiteral("AutoRecord"), true);
-        seDiscTime.SetValue(IniFile->ReadInteger(kIniParams, QStringLiteral("DiscTime"), 10));
-        cbRejectCall = IniFile->ReadBool(kIniParams, QStringLiteral("RejectCall"), true);
-        seRejectRings.SetValue(IniFile->ReadInteger(kIniParams, QStringLiteral("RejectRings"), 6));
-        seTimeOut.SetValue(IniFile->ReadInteger(kIniParams, QStringLiteral("Timeout"), 4));
+    if (IniFile->ValueExists(kParams, params::kAutoRecord)) {
+        cbAutoMode = IniFile->ReadBool(kParams, params::kAutoRecord, true);
+        seDiscTime.SetValue(IniFile->ReadInteger(kParams, params::kDiscTime, 10));
+        cbRejectCall = IniFile->ReadBool(kParams, params::kRejectCall, true);
+        seRejectRings.SetValue(IniFile->ReadInteger(kParams, params::kRejectRings, 6));
+        seTimeOut.SetValue(IniFile->ReadInteger(kParams, params::kTimeout, 4));
         return;
     }
     cbAutoMode = true;
     seDiscTime.SetValue(10);
     cbRejectCall = true;
     seRejectRings.SetValue(6);
-    IniFile->WriteBool(kIniParams, QStringLiteral("AutoRecord"), cbAutoMode);
-    IniFile->WriteInteger(kIniParams, QStringLiteral("DiscTime"), seDiscTime.Value());
-    IniFile->WriteBool(kIniParams, QStringLiteral("RejectCall"), cbRejectCall);
-    IniFile->WriteInteger(kIniParams, QStringLiteral("RejectRings"), seRejectRings.Value());
-    IniFile->WriteInteger(kIniParams, QStringLiteral("Timeout"), seTimeOut.Value());
+    IniFile->WriteBool(kParams, params::kAutoRecord, cbAutoMode);
+    IniFile->WriteInteger(kParams, params::kDiscTime, seDiscTime.Value());
+    IniFile->WriteBool(kParams, params::kRejectCall, cbRejectCall);
+    IniFile->WriteInteger(kParams, params::kRejectRings, seRejectRings.Value());
+    IniFile->WriteInteger(kParams, params::kTimeout, seTimeOut.Value());
 }
 
 void TfmSettings::LoadCallerId()
 {
-    const QString key = QStringLiteral("CallerID");
-    const QString forCallerId = IniFile->ReadString(kIniModem, QStringLiteral("ForCallerId"), QStringLiteral("none"));
+    const QString forCallerId = IniFile->ReadString(kModem, modem::kForCallerId, QStringLiteral("none"));
     const bool supported = forCallerId.toUpper() != QLatin1String("NONE");
-    if (IniFile->ValueExists(kIniParams, key)) {
-        cbCallerID = IniFile->ReadBool(kIniParams, key, supported);
+    if (IniFile->ValueExists(kParams, params::kCallerId)) {
+        cbCallerID = IniFile->ReadBool(kParams, params::kCallerId, supported);
     } else {
-        cbCallerID = IniFile->ValueExists(kIniModem, QStringLiteral("ForCallerId")) ? supported : true;
-        IniFile->WriteBool(kIniParams, key, cbCallerID);
+        cbCallerID = IniFile->ValueExists(kModem, modem::kForCallerId) ? supported : true;
+        IniFile->WriteBool(kParams, params::kCallerId, cbCallerID);
     }
 }
 
@@ -143,9 +143,9 @@ void TfmSettings::LoadFont()
 {
     // The seeded font is the dialog's own: the desktop's font at 8 points,
     // in the window-text colour.
-    Font.setFamily(SeedString(kFonts, QStringLiteral("FontName"), QGuiApplication::font().family()));
-    Font.setPointSize(std::max(1, SeedInteger(kFonts, QStringLiteral("FontSize"), 8)));
-    FontColor = SeedInteger(kFonts, QStringLiteral("FontColor"), kWindowTextColor);
+    Font.setFamily(SeedString(kFonts, fonts::kFontName, QGuiApplication::font().family()));
+    Font.setPointSize(std::max(1, SeedInteger(kFonts, fonts::kFontSize, 8)));
+    FontColor = SeedInteger(kFonts, fonts::kFontColor, kWindowTextColor);
     lbFonts = Font.family();
 }
 
@@ -153,19 +153,25 @@ void TfmSettings::LoadModemLists()
 {
     // Never seeded (discovery erases them), but a missing key still means
     // the design choice: Cancel must not leave an unconfirmed speed in use.
-    cbBaudrate.SetItemIndex(IniFile->ReadInteger(kIniModem, QStringLiteral("baudrate"), 1));
-    cbFlowCntr.SetItemIndex(IniFile->ReadInteger(kIniModem, QStringLiteral("FlowControl"), 0));
+    cbBaudrate.SetItemIndex(IniFile->ReadInteger(kModem, modem::kBaudrate, 1));
+    cbFlowCntr.SetItemIndex(IniFile->ReadInteger(kModem, modem::kFlowControl, 0));
+}
+
+void TfmSettings::LoadExternalPlayer()
+{
+    // Never seeded: only the dialog writes them.
+    cbExtPlayer = IniFile->ReadBool(kParams, params::kExtPlayer, false);
+    edExtPlayer = IniFile->ReadString(kParams, params::kPlayer, QString());
 }
 
 void TfmSettings::LoadStorage()
 {
-    edWavdir = StorageFolderFrom(SeedString(kIniParams, QStringLiteral("wavDir"), AppDir + QStringLiteral("/wav/")));
+    edWavdir = StorageFolderFrom(SeedString(kParams, params::kWavDir, AppDir + QStringLiteral("/wav/")));
 }
 
 void TfmSettings::LoadFileCompression()
 {
-    const QString bin = QStringLiteral("Bin");
-    if (!IniFile->ValueExists(kFileCompression, bin)) {
+    if (!IniFile->ValueExists(kFileCompression, format::kBin)) {
         // First start: an older format file beside the program gives the
         // default, once; otherwise it is the playback PCM.
         const QString oldFile = AppFile(QStringLiteral("FileCompression.cpn"));
@@ -173,13 +179,55 @@ void TfmSettings::LoadFileCompression()
             defFormat.FormatOut().LoadFromFile(oldFile);
             QFile::remove(oldFile);
         }
-        IniFile->WriteString(kFileCompression, QStringLiteral("Desc"), defFormat.FormatOut().Description());
-        IniFile->WriteBinaryStream(kFileCompression, bin, defFormat.FormatOut().ToBytes());
+        IniFile->WriteString(kFileCompression, format::kDesc, describeFormat_(defFormat.FormatOut()));
+        IniFile->WriteBinaryStream(kFileCompression, format::kBin, defFormat.FormatOut().ToBytes());
     }
     QByteArray block;
-    IniFile->ReadBinaryStream(kFileCompression, bin, block);
+    IniFile->ReadBinaryStream(kFileCompression, format::kBin, block);
     RecordConvert.FormatOut().LoadFromBytes(block);
-    lbFormat = RecordConvert.FormatOut().Description();
+    lbFormat = describeFormat_(RecordConvert.FormatOut());
+}
+
+void TfmSettings::SaveSettings(bool fontChanged)
+{
+    IniFile->WriteBool(kParams, params::kExtPlayer, cbExtPlayer);
+    if (cbExtPlayer) SavePlayer();
+    if (fontChanged) {
+        IniFile->WriteString(kFonts, fonts::kFontName, Font.family());
+        IniFile->WriteInteger(kFonts, fonts::kFontSize, QFontInfo(Font).pointSize());
+        IniFile->WriteInteger(kFonts, fonts::kFontColor, FontColor);
+    }
+    IniFile->WriteInteger(kParams, params::kTimeout, seTimeOut.Value());
+    IniFile->WriteBool(kMonitor, monitor::kPlayTrace, cbPlay);
+    IniFile->WriteBool(kMonitor, monitor::kRecordTrace, cbRecord);
+    IniFile->WriteInteger(kMonitor, monitor::kPoints, cbxPoints.ItemIndex());
+    IniFile->WriteInteger(kMonitor, monitor::kBackColor, Shape3);
+    IniFile->WriteInteger(kMonitor, monitor::kTraceColor, Shape4);
+    IniFile->WriteBool(kParams, params::kAutoRecord, cbAutoMode);
+    IniFile->WriteInteger(kParams, params::kDiscTime, seDiscTime.Value());
+    IniFile->WriteBool(kParams, params::kRejectCall, cbRejectCall);
+    IniFile->WriteInteger(kParams, params::kRejectRings, seRejectRings.Value());
+    IniFile->WriteBool(kParams, params::kStartUp, cbStartup);
+    IniFile->WriteBool(kParams, params::kCallerId, cbCallerID);
+    IniFile->WriteString(kParams, params::kWavDir, edWavdir);
+}
+
+void TfmSettings::SaveSerialLine()
+{
+    IniFile->WriteInteger(kModem, modem::kBaudrate, cbBaudrate.ItemIndex());
+    IniFile->WriteInteger(kModem, modem::kFlowControl, cbFlowCntr.ItemIndex());
+}
+
+void TfmSettings::SavePlayer()
+{
+    IniFile->WriteString(kParams, params::kPlayer, edExtPlayer);
+}
+
+void TfmSettings::SaveRecordingFormat()
+{
+    lbFormat = describeFormat_(RecordConvert.FormatOut());
+    IniFile->WriteString(kFileCompression, format::kDesc, lbFormat);
+    IniFile->WriteBinaryStream(kFileCompression, format::kBin, RecordConvert.FormatOut().ToBytes());
 }
 
 }  // namespace qvr

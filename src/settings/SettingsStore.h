@@ -3,25 +3,42 @@
 // written with their defaults), then read by every part of the program at
 // the moment it needs a value. The settings dialog edits them.
 
-#include "audio/AudioConvertor.h"
 #include "platform/Autostart.h"
+#include "settings/ConverterFormats.h"
 #include "settings/LiveValues.h"
 
 #include <QFont>
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace qvr {
+
+// The readable description of a format block ("File compression"/"Desc",
+// lbFormat): the codec layer's (audio/WaveFormat.h FormatDescription).
+using TDescribeFormat = std::function<QString(const TWaveFormatBlock&)>;
 
 class TfmSettings : public QObject {
     Q_OBJECT
 public:
     // Loads every setting (LoadSettings).
-    explicit TfmSettings(QObject* parent = nullptr);
+    explicit TfmSettings(TDescribeFormat describeFormat, QObject* parent = nullptr);
     ~TfmSettings() override;
 
     // Every setting from IniFile, seeding each missing key with its default.
     void LoadSettings();
+
+    // The dialog's OK: the settings from the external player to the storage
+    // folder back into IniFile, the font only when `fontChanged`.
+    void SaveSettings(bool fontChanged);
+    // Modem/"baudrate" and "FlowControl", written only with a modem profile.
+    void SaveSerialLine();
+    // Params/"Player", written as soon as the user picked a program.
+    void SavePlayer();
+    // "File compression": RecordConvert's output format, written as soon as
+    // the user chose it; lbFormat names it.
+    void SaveRecordingFormat();
 
     // Page "General".
     QString lbFormat;  // description of the recording file format
@@ -60,11 +77,11 @@ public:
     QString SupportAddress;
 
     // The recording file format is RecordConvert's output format; its input
-    // is always the default block. defFormat only holds the default file
-    // format, as its output: the playback PCM unless a format file said
-    // otherwise on the first start.
-    TdeAudioConvertor RecordConvert;
-    TdeAudioConvertor defFormat;
+    // is always the default block (the recording converter is set up from
+    // both). defFormat only holds the default file format, as its output:
+    // the playback PCM unless a format file said otherwise on the first start.
+    TConverterFormats RecordConvert;
+    TConverterFormats defFormat;
 
     // The grid and tree font, and its colour number.
     QFont Font;
@@ -80,6 +97,9 @@ private:
     void LoadModemLists();
     void LoadStorage();
     void LoadFileCompression();
+    void LoadExternalPlayer();
+
+    TDescribeFormat describeFormat_;
 };
 
 extern TfmSettings* fmSettings;

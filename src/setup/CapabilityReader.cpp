@@ -3,21 +3,17 @@
 #include "engine/ModemEngine.h"
 #include "log/Monitor.h"
 #include "platform/Errors.h"
-#include "platform/Prompts.h"
 #include "profile/ProgramState.h"
+#include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
-#include "settings/config/IniSections.h"
 #include "setup/QueryMemo.h"
+#include "setup/SetupMessages.h"
 
 #include <vector>
 
 namespace qvr {
 
-TfmParse* fmParse = nullptr;
-
 namespace {
-
-const QString kCodingsSection = QStringLiteral("Modem compressions");
 
 QString CodingText(const TCompressionRec& c)
 {
@@ -31,7 +27,10 @@ QString CodingText(const TCompressionRec& c)
 
 }  // namespace
 
-TfmParse::TfmParse(TfmModem& modem, TQueryMemo& memo) : modem_(modem), memo_(memo) {}
+TfmParse::TfmParse(TfmModem& modem, TQueryMemo& memo, TSetupMessages& messages)
+    : modem_(modem), memo_(memo), messages_(messages)
+{
+}
 
 bool TfmParse::ReadModemCodings(bool display)
 {
@@ -44,14 +43,15 @@ bool TfmParse::ReadModemCodings(bool display)
     Log(QStringLiteral("at+vsm=?"));
 
     std::vector<TCompressionRec> rows;
-    if (IniFile->SectionExists(kCodingsSection)) IniFile->EraseSection(kCodingsSection);
+    if (IniFile->SectionExists(ini::kModemCompressions)) IniFile->EraseSection(ini::kModemCompressions);
     for (const QString& memoLine : memo_.Lines()) {
         const QString line = TrimBlanks(memoLine);
         if (line.isEmpty() || !Parser.ParseVsmLine(line)) continue;
         Parser.Current.VsmCommand = Parser.BuildVsmCommand();
-        IniFile->WriteString(kCodingsSection, QString::number(rows.size()), ModemCompressionsLine(Parser.Current));
+        IniFile->WriteString(ini::kModemCompressions, QString::number(rows.size()),
+                             ModemCompressionsLine(Parser.Current));
         rows.push_back(Parser.Current);
-        if (display) Prompts().ShowMessage(CodingText(Parser.Current));
+        if (display) messages_.Message(CodingText(Parser.Current));
     }
     // The table is replaced as a whole, also by an empty one.
     if (!WriteCompressionRecords(AppFile(QStringLiteral("Compressions.d")), rows))
@@ -59,12 +59,12 @@ bool TfmParse::ReadModemCodings(bool display)
     IniFile->UpdateFile();
     if (!rows.empty()) return true;
 
-    Prompts().ShowError(QStringLiteral("None modem compression can be recognized"));
+    messages_.Error(QStringLiteral("None modem compression can be recognized"));
     if (!display) {
         ModemParams.VoiceCompression = QStringLiteral("at+vsm=none");
-        IniFile->WriteString(kIniModem, QStringLiteral("VoiceCompression"), ModemParams.VoiceCompression);
-        IniFile->WriteInteger(kIniModem, QStringLiteral("SamplingFreq"), 0);
-        IniFile->WriteString(QStringLiteral("Params"), QStringLiteral("Compression"), QString());
+        IniFile->WriteString(ini::kModem, ini::modem::kVoiceCompression, ModemParams.VoiceCompression);
+        IniFile->WriteInteger(ini::kModem, ini::modem::kSamplingFreq, 0);
+        IniFile->WriteString(ini::kParams, ini::params::kCompression, QString());
     }
     return false;
 }
@@ -75,8 +75,8 @@ bool TfmParse::ReadLineSelection()
     QString reply;
     modem_.QueryModem(QStringLiteral("at+vls=?"), reply);
     memo_.Append(reply);
-    IniFile->WriteString(kIniModem, QStringLiteral("LineSel_T"), ModemParams.LineSelT);
-    IniFile->WriteString(kIniModem, QStringLiteral("LineSel_T#"), QStringLiteral("ok"));
+    IniFile->WriteString(ini::kModem, ini::modem::kLineSelT, ModemParams.LineSelT);
+    IniFile->WriteString(ini::kModem, ini::modem::kLineSelTRes, QStringLiteral("ok"));
     return true;
 }
 

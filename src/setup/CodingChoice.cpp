@@ -3,8 +3,8 @@
 #include "audio/CodecCatalogue.h"
 #include "platform/AppFolder.h"
 #include "platform/Errors.h"
-#include "platform/Prompts.h"
 #include "profile/ProgramState.h"
+#include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
 
 #include <utility>
@@ -113,30 +113,25 @@ bool ChooseModemCoding()
     const std::vector<TCompressionRec> rows = ReadCompressionRecords(AppFile(kCompressionsFile));
     const int row = ChooseCodingRow(rows);
     if (row < 0) return false;
-    IniFile->WriteString(QStringLiteral("Modem"), QStringLiteral("VoiceCompression"),
+    IniFile->WriteString(ini::kModem, ini::modem::kVoiceCompression,
                          rows[static_cast<std::size_t>(row)].VsmCommand.Text());
-    IniFile->WriteInteger(QStringLiteral("Params"), QStringLiteral("Compression"), row);
+    IniFile->WriteInteger(ini::kParams, ini::params::kCompression, row);
     return true;
 }
 
 bool MatchCodecFormat()
 {
-    const int row = IniFile->ReadInteger(QStringLiteral("Params"), QStringLiteral("Compression"), 0);
+    const int row = IniFile->ReadInteger(ini::kParams, ini::params::kCompression, 0);
     const std::optional<TCompressionRec> rec = ReadCompressionRecord(AppFile(kCompressionsFile), row);
     if (!rec) throw EFileInOutError("Read beyond end of file");
     CurCompression = *rec;
 
     const std::optional<TdeWaveFormat> format =
         FindCodecFormat(CurCompression, FindDataFile(AppDir, QStringLiteral("IMA_ADPCM_1.cpn")));
-    if (!format) {
-        Prompts().ShowError(
-            QStringLiteral("None Codec Format found to match modem compression\rChoose a different modem compression"));
-        return false;
-    }
-    const QString section = QStringLiteral("Modem compression");
-    if (IniFile->SectionExists(section)) IniFile->EraseSection(section);
-    IniFile->WriteString(section, QStringLiteral("Desc"), format->Description());
-    IniFile->WriteBinaryStream(section, QStringLiteral("Bin"), format->ToBytes());
+    if (!format) return false;
+    if (IniFile->SectionExists(ini::kModemCompression)) IniFile->EraseSection(ini::kModemCompression);
+    IniFile->WriteString(ini::kModemCompression, ini::format::kDesc, format->Description());
+    IniFile->WriteBinaryStream(ini::kModemCompression, ini::format::kBin, format->ToBytes());
     return true;
 }
 

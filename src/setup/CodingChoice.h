@@ -33,8 +33,11 @@ bool ChooseModemCoding();
 
 // Loads CurCompression from row Params/Compression of Compressions.d (a row
 // that cannot be read raises EFileInOutError), finds its codec format and
-// stores it as the section "Modem compression". False, after a message,
-// when no codec format fits.
+// stores it as the section "Modem compression". False when no codec format
+// fits: the caller then shows kNoCodecFormatMessage.
 bool MatchCodecFormat();
+
+inline constexpr char kNoCodecFormatMessage[] =
+    "None Codec Format found to match modem compression\rChoose a different modem compression";
 
 }  // namespace qvr

@@ -4,11 +4,11 @@
 #include "library/catalogue/UserFormats.h"
 #include "log/Monitor.h"
 #include "platform/Clock.h"
-#include "platform/Prompts.h"
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "setup/ModemDiscovery.h"
 #include "setup/QueryMemo.h"
+#include "setup/SetupMessages.h"
 
 #include <QSaveFile>
 
@@ -16,8 +16,9 @@
 
 namespace qvr {
 
-TDiagnostics::TDiagnostics(TfmModem& modem, TQueryMemo& memo, TDiscoveryProgress* progress)
-    : modem_(modem), memo_(memo), progress_(progress)
+TDiagnostics::TDiagnostics(TfmModem& modem, TQueryMemo& memo, TSetupMessages& messages,
+                           TDiscoveryProgress* progress)
+    : modem_(modem), memo_(memo), messages_(messages), progress_(progress)
 {
 }
 
@@ -37,11 +38,11 @@ bool TDiagnostics::RunDiagnostics()
     Log(QStringLiteral("Diagnostics"));
     // The queries would go to a modem sending voice, and end the recording.
     if (modem_.Receiving) {
-        Prompts().ShowError(QStringLiteral("Diagnostics cannot run while a call is being recorded"));
+        messages_.Error(QStringLiteral("Diagnostics cannot run while a call is being recorded"));
         return false;
     }
     if (!modem_.PortOpen && !modem_.OpenPort(ModemParams.Port, true)) {
-        Prompts().ShowError(modem_.OpenErrorMessage(ModemParams.Port));
+        messages_.Error(modem_.OpenErrorMessage(ModemParams.Port));
         return false;
     }
 
@@ -83,7 +84,7 @@ bool TDiagnostics::RunDiagnostics()
     for (const QString& line : memo_.Lines()) data += line.toUtf8() + "\r\n";
     QSaveFile file(AppFile(QLatin1String(kFileName)));
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        Prompts().ShowError(QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString()));
+        messages_.Error(QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString()));
         return false;
     }
     return true;

@@ -16,16 +16,18 @@ namespace qvr {
 class TDiscoveryProgress;
 class TfmModem;
 class TQueryMemo;
+class TSetupMessages;
 
 class TDiagnostics {
 public:
-    TDiagnostics(TfmModem& modem, TQueryMemo& memo, TDiscoveryProgress* progress = nullptr);
+    TDiagnostics(TfmModem& modem, TQueryMemo& memo, TSetupMessages& messages,
+                 TDiscoveryProgress* progress = nullptr);
 
     // Opens the modem's port if it is closed (with the modem-on sequence),
     // questions the modem with Commands() under the progress window, with
     // automatic recording off meanwhile where it is on, and writes the
-    // lines to Diagnostics.log. The port stays open. False, after a message,
-    // when the port cannot be opened, a call is being recorded, the program
+    // lines to Diagnostics.log. The port stays open. False, after an error
+    // message, when the port cannot be opened, a call is being recorded, the program
     // is closing meanwhile, or the file cannot be written.
     bool RunDiagnostics();
 
@@ -43,6 +45,7 @@ public:
 private:
     TfmModem& modem_;
     TQueryMemo& memo_;
+    TSetupMessages& messages_;
     TDiscoveryProgress* progress_;
 };
 

@@ -6,9 +6,10 @@
 #include "engine/serial/SerialErrors.h"
 #include "engine/serial/TickWait.h"
 #include "log/Monitor.h"
-#include "platform/Prompts.h"
 #include "profile/ProgramState.h"
+#include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
+#include "setup/SetupMessages.h"
 
 #include <cmath>
 
@@ -26,10 +27,11 @@ QString CutAtColon(const QString& reply)
 
 }  // namespace
 
-TModemDiscovery::TModemDiscovery(TfmModem& modem, const TInstalledModemList& installed,
+TModemDiscovery::TModemDiscovery(TfmModem& modem, const TInstalledModemList& installed, TSetupMessages& messages,
                                  std::unique_ptr<TComPort> probePort)
     : ModemList(installed.Modems()),
       modem_(modem),
+      messages_(messages),
       probePort_(probePort ? std::move(probePort) : std::make_unique<TSerialComPort>())
 {
     // Like a fresh table: no port until discovery finds one.
@@ -42,7 +44,7 @@ void TModemDiscovery::FindModems()
 {
     Items.clear();
     try {
-        IniFile->EraseSection(QStringLiteral("modem"));
+        IniFile->EraseSection(ini::kModem);
         IniFile->UpdateFile();
     } catch (const std::exception&) {
         // An old profile that cannot be erased is overwritten key by key later.
@@ -147,8 +149,8 @@ bool TModemDiscovery::OpenProbePort(TComPort& port, int comNumber)
     } catch (const EInOutError&) {
         return false;
     } catch (const ESerialPortError& e) {
-        Prompts().ShowError(QStringLiteral("Exception class name = %1\n%2")
-                                .arg(QLatin1String(e.ClassName()), QString::fromStdString(e.what())));
+        messages_.Error(QStringLiteral("Exception class name = %1\n%2")
+                            .arg(QLatin1String(e.ClassName()), QString::fromStdString(e.what())));
         return false;
     }
     return true;

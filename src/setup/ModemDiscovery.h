@@ -18,6 +18,7 @@
 namespace qvr {
 
 class TfmModem;
+class TSetupMessages;
 
 // The scan's progress window, or nothing when there is no window.
 class TDiscoveryProgress {
@@ -41,7 +42,7 @@ public:
 
     // The installed-modem list is read once, here. `probePort` is the
     // discovery's own port (a serial port when null).
-    TModemDiscovery(TfmModem& modem, const TInstalledModemList& installed,
+    TModemDiscovery(TfmModem& modem, const TInstalledModemList& installed, TSetupMessages& messages,
                     std::unique_ptr<TComPort> probePort = nullptr);
     ~TModemDiscovery();
 
@@ -51,7 +52,8 @@ public:
     void FindModems();
 
     // Closes `port`, sets its number and opens it again; false when it
-    // cannot be opened (a message only for an unexpected kind of error).
+    // cannot be opened (an error message only for an unexpected kind of
+    // error).
     bool OpenProbePort(TComPort& port, int comNumber);
     // True when the modem on `port` answered "OK" to "AT".
     bool ProbeModem(TComPort& port, int comNumber);
@@ -82,6 +84,7 @@ private:
     QString Query(const QStringList& commands, const QString& unknown);
 
     TfmModem& modem_;
+    TSetupMessages& messages_;
     std::unique_ptr<TComPort> probePort_;
     std::uint16_t probeTrigger_ = 0;
     bool probeAnswered_ = false;

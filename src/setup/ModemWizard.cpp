@@ -2,14 +2,14 @@
 
 #include "engine/ModemEngine.h"
 #include "log/Monitor.h"
-#include "platform/Prompts.h"
 #include "profile/ProgramState.h"
+#include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
-#include "settings/config/IniSections.h"
 #include "setup/CapabilityReader.h"
 #include "setup/CapabilityReplies.h"
 #include "setup/CodingChoice.h"
 #include "setup/ModemDiscovery.h"
+#include "setup/SetupMessages.h"
 
 #include <QCoreApplication>
 
@@ -19,18 +19,20 @@ namespace qvr {
 
 namespace {
 
+using namespace ini;
+
 const QString kOk = QStringLiteral("ok");
 const QString kNone = QStringLiteral("none");
 
-void WriteModem(const char* key, const QString& value)
+void WriteModem(QLatin1String key, const QString& value)
 {
-    IniFile->WriteString(kIniModem, QLatin1String(key), value);
+    IniFile->WriteString(kModem, key, value);
 }
 
 }  // namespace
 
-TModemWizard::TModemWizard(TfmModem& modem, TfmParse& parse, TModemDiscovery& discovery)
-    : modem_(modem), parse_(parse), discovery_(discovery)
+TModemWizard::TModemWizard(TfmModem& modem, TfmParse& parse, TModemDiscovery& discovery, TSetupMessages& messages)
+    : modem_(modem), parse_(parse), discovery_(discovery), messages_(messages)
 {
 }
 
@@ -50,17 +52,17 @@ TWizardOutcome TModemWizard::Confirm(int index)
     // The engine's port on the chosen modem, whatever it had open before.
     modem_.ClosePort();
     if (!modem_.OpenPort(ModemParams.Port, false)) {
-        IniFile->WriteBool(kIniParams, QStringLiteral("Voicefeatures"), false);
-        Prompts().ShowError(QStringLiteral("Error detected opening Com%1\nPossible cause\n"
-                                           "Your modem is bound to another software such as a fax software")
-                                .arg(ModemParams.Port));
+        IniFile->WriteBool(kParams, params::kVoicefeatures, false);
+        messages_.Error(QStringLiteral("Error detected opening Com%1\nPossible cause\n"
+                                       "Your modem is bound to another software such as a fax software")
+                            .arg(ModemParams.Port));
         if (View) View->SetBusy(false);
         return TWizardOutcome::StayOpen;
     }
     modem_.SendCommand(QStringLiteral("atE0"), QStringLiteral("echo off.."), kOk);
     if (modem_.SendCommand(QStringLiteral("at"), QStringLiteral("at"), kOk) != crOk) {
-        IniFile->WriteBool(kIniParams, QStringLiteral("Voicefeatures"), false);
-        Prompts().ShowError(QStringLiteral("Error detected\nPossible cause\nYour modem is not connected to port"));
+        IniFile->WriteBool(kParams, params::kVoicefeatures, false);
+        messages_.Error(QStringLiteral("Error detected\nPossible cause\nYour modem is not connected to port"));
         modem_.ClosePort();
         return TWizardOutcome::Closed;
     }
@@ -68,14 +70,14 @@ TWizardOutcome TModemWizard::Confirm(int index)
     // Identity as discovery found it: the default commands reach the entry
     // only with the voice set-up, so a first confirmation stores "Reset"
     // and "answer" empty.
-    WriteModem("DriverDate", ModemParams.DriverDate);
-    WriteModem("Manufacturer", ModemParams.Manufacturer);
-    WriteModem("DeviceDesc", ModemParams.DeviceDesc);
-    WriteModem("Model", ModemParams.Model);
-    WriteModem("Reset", ModemParams.Reset);
-    WriteModem("answer", ModemParams.Answer);
-    WriteModem("monitor", ModemParams.Monitor);
-    IniFile->WriteInteger(kIniModem, QStringLiteral("port"), ModemParams.Port);
+    WriteModem(modem::kDriverDate, ModemParams.DriverDate);
+    WriteModem(modem::kManufacturer, ModemParams.Manufacturer);
+    WriteModem(modem::kDeviceDesc, ModemParams.DeviceDesc);
+    WriteModem(modem::kModel, ModemParams.Model);
+    WriteModem(modem::kReset, ModemParams.Reset);
+    WriteModem(modem::kAnswer, ModemParams.Answer);
+    WriteModem(modem::kMonitor, ModemParams.Monitor);
+    IniFile->WriteInteger(kModem, modem::kPort, ModemParams.Port);
 
     const QString check = QStringLiteral("checking V.253 standard");
     VoiceFeatures = modem_.SendCommand(QStringLiteral("at+fclass=8"), check, kOk) == crOk &&
@@ -95,46 +97,45 @@ void TModemWizard::SetUpVoice(int index)
         if (View) View->SetGauge(static_cast<int>(std::nearbyint(stage * 100.0 / VoiceStages)));
     };
     // A command the modem refuses, or does not answer, is stored as "none".
-    auto tested = [&](const char* key, const QString& command) {
+    auto tested = [&](QLatin1String key, const QString& command) {
         WriteModem(key, modem_.SendCommand(command, command, kOk) == crOk ? command : kNone);
         nextStage();
     };
     // The middle of the range the modem reports, with the range itself.
-    auto gain = [&](const QString& query, const QString& prefix, const char* minKey, const char* maxKey,
-                    const char* key, const QString& command) {
+    auto gain = [&](const QString& query, const QString& prefix, QLatin1String minKey, QLatin1String maxKey,
+                    QLatin1String key, const QString& command) {
         QString reply;
         if (modem_.QueryModem(query, reply) != crOk) {
             WriteModem(key, kNone);
         } else {
             std::pair range{0, 0};
             ParseGainRange(reply, prefix, range);
-            IniFile->WriteInteger(kIniModem, QLatin1String(minKey), range.first);
-            IniFile->WriteInteger(kIniModem, QLatin1String(maxKey), range.second);
+            IniFile->WriteInteger(kModem, minKey, range.first);
+            IniFile->WriteInteger(kModem, maxKey, range.second);
             WriteModem(key, command + QString::number((range.first + range.second) / 2));
         }
         nextStage();
     };
 
     if (View) View->ShowGauge(true);
-    IniFile->WriteBool(kIniParams, QStringLiteral("Voicefeatures"), true);
+    IniFile->WriteBool(kParams, params::kVoicefeatures, true);
     ApplyDefaultCommands(index);
     ModemParams = discovery_.FoundModems[static_cast<std::size_t>(index)];
     if (View) View->SetGauge(0);
     const TModemParams& p = ModemParams;
 
-    WriteModem("VoiceMode", p.VoiceMode);
-    tested("InitVoice", p.InitVoice);
-    tested("DisCallerId", p.DisCallerId);
-    tested("ForCallerId", p.ForCallerId);
-    tested("UnfCallerId", p.UnfCallerId);
-    tested("Distinctive", p.Distinctive);
+    WriteModem(modem::kVoiceMode, p.VoiceMode);
+    tested(modem::kInitVoice, p.InitVoice);
+    tested(modem::kDisCallerId, p.DisCallerId);
+    tested(modem::kForCallerId, p.ForCallerId);
+    tested(modem::kUnfCallerId, p.UnfCallerId);
+    tested(modem::kDistinctive, p.Distinctive);
 
     Log(QStringLiteral("now vsm"));
     if (parse_.ReadModemCodings(false)) {
         ChooseModemCoding();
-        if (IniFile->SectionExists(QStringLiteral("Modem compression")))
-            IniFile->EraseSection(QStringLiteral("Modem compression"));
-        MatchCodecFormat();
+        if (IniFile->SectionExists(kModemCompression)) IniFile->EraseSection(kModemCompression);
+        if (!MatchCodecFormat()) messages_.Error(kNoCodecFormatMessage);
     }
     nextStage();
     Log(QStringLiteral("now vls"));
@@ -142,39 +143,39 @@ void TModemWizard::SetUpVoice(int index)
     nextStage();
 
     // Silence is detected by the program, not by the modem.
-    WriteModem("SilenceTimer", kNone);
-    WriteModem("ToneGeneration", p.ToneGeneration);
-    WriteModem("VoiceProcess", p.VoiceProcess);
-    WriteModem("VoiceTrx", p.VoiceTrx);
-    WriteModem("VoiceRec", p.VoiceRec);
+    WriteModem(modem::kSilenceTimer, kNone);
+    WriteModem(modem::kToneGeneration, p.ToneGeneration);
+    WriteModem(modem::kVoiceProcess, p.VoiceProcess);
+    WriteModem(modem::kVoiceTrx, p.VoiceTrx);
+    WriteModem(modem::kVoiceRec, p.VoiceRec);
 
-    gain(QStringLiteral("at+VGR=?"), QStringLiteral("+VGR:"), "vgrMin", "vgrMax", "RecGain",
+    gain(QStringLiteral("at+VGR=?"), QStringLiteral("+VGR:"), modem::kVgrMin, modem::kVgrMax, modem::kRecGain,
          QStringLiteral("at+vgr="));
-    gain(QStringLiteral("at+VGT=?"), QStringLiteral("+VGT:"), "vgtMin", "vgtMax", "SpeakerVol",
+    gain(QStringLiteral("at+VGT=?"), QStringLiteral("+VGT:"), modem::kVgtMin, modem::kVgtMax, modem::kSpeakerVol,
          QStringLiteral("at+vgt="));
 
-    tested("SpeakerOn", p.SpeakerOn);
-    tested("SpeakerOff", p.SpeakerOff);
-    tested("MicGain", p.MicGain);
-    tested("SpeakerGain", p.SpeakerGain);
+    tested(modem::kSpeakerOn, p.SpeakerOn);
+    tested(modem::kSpeakerOff, p.SpeakerOff);
+    tested(modem::kMicGain, p.MicGain);
+    tested(modem::kSpeakerGain, p.SpeakerGain);
 
-    IniFile->WriteString(kIniParams, QStringLiteral("UseLine"), IniFile->ReadString(kIniModem, QStringLiteral("LineSel_T"), {}));
-    IniFile->WriteString(kIniParams, QStringLiteral("UseLineRes"),
-                         IniFile->ReadString(kIniModem, QStringLiteral("LineSel_T#"), {}));
-    IniFile->WriteInteger(kIniParams, QStringLiteral("Timeout"), 4);
+    IniFile->WriteString(kParams, params::kUseLine, IniFile->ReadString(kModem, modem::kLineSelT, {}));
+    IniFile->WriteString(kParams, params::kUseLineRes, IniFile->ReadString(kModem, modem::kLineSelTRes, {}));
+    IniFile->WriteInteger(kParams, params::kTimeout, 4);
     if (View) View->ShowGauge(false);
 }
 
 void TModemWizard::WriteNoVoice()
 {
-    for (const char* key : {"VoiceMode", "InitVoice", "DisCallerId", "ForCallerId", "UnfCallerId", "Distinctive",
-                            "SpeakerVol", "LineSel_T", "LineSel_T#", "BeepTone", "SilenceTimer", "ToneGeneration",
-                            "VoiceProcess", "VoiceTrx", "VoiceRec", "RecGain", "SpeakerOn", "SpeakerOff", "MicGain",
-                            "SpeakerGain"}) {
+    using namespace modem;
+    for (const QLatin1String key :
+         {kVoiceMode, kInitVoice, kDisCallerId, kForCallerId, kUnfCallerId, kDistinctive, kSpeakerVol, kLineSelT,
+          kLineSelTRes, kBeepTone, kSilenceTimer, kToneGeneration, kVoiceProcess, kVoiceTrx, kVoiceRec, kRecGain,
+          kSpeakerOn, kSpeakerOff, kMicGain, kSpeakerGain}) {
         WriteModem(key, kNone);
     }
-    IniFile->WriteBool(kIniParams, QStringLiteral("Voicefeatures"), false);
-    IniFile->WriteInteger(kIniParams, QStringLiteral("Timeout"), 4);
+    IniFile->WriteBool(kParams, params::kVoicefeatures, false);
+    IniFile->WriteInteger(kParams, params::kTimeout, 4);
 }
 
 }  // namespace qvr

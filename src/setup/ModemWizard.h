@@ -9,6 +9,7 @@ namespace qvr {
 class TfmModem;
 class TfmParse;
 class TModemDiscovery;
+class TSetupMessages;
 
 // The wizard window's controls while the modem is being set up.
 class TWizardView {
@@ -28,7 +29,7 @@ class TModemWizard {
 public:
     static constexpr int VoiceStages = 13;
 
-    TModemWizard(TfmModem& modem, TfmParse& parse, TModemDiscovery& discovery);
+    TModemWizard(TfmModem& modem, TfmParse& parse, TModemDiscovery& discovery, TSetupMessages& messages);
 
     // Sets up entry `index` (1 to FoundCount) of the discovery's table.
     TWizardOutcome Confirm(int index);
@@ -46,6 +47,7 @@ private:
     TfmModem& modem_;
     TfmParse& parse_;
     TModemDiscovery& discovery_;
+    TSetupMessages& messages_;
 };
 
 }  // namespace qvr

@@ -2,6 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "profile/ProgramState.h"
+#include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
 #include "setup/ModemDiscovery.h"
 
@@ -15,8 +16,6 @@
 #include <QVBoxLayout>
 
 namespace qvr {
-
-TSpecModemForm* SpecModemForm = nullptr;
 
 TSpecModemForm::TSpecModemForm(TModemDiscovery& discovery, TModemWizard& wizard, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -83,7 +82,7 @@ QString TSpecModemForm::NoModemMessage() const
 bool TSpecModemForm::FormShow()
 {
     if (discovery_.FoundCount <= 0) {
-        IniFile->WriteBool(QStringLiteral("Params"), QStringLiteral("Voicefeatures"), false);
+        IniFile->WriteBool(ini::kParams, ini::params::kVoicefeatures, false);
         Prompts().ShowMessage(NoModemMessage());
         return false;
     }

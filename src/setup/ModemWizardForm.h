@@ -51,6 +51,4 @@ private:
     bool busy_ = false;
 };
 
-extern TSpecModemForm* SpecModemForm;
-
 }  // namespace qvr

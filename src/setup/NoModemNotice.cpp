@@ -2,8 +2,8 @@
 
 #include "platform/Prompts.h"
 #include "profile/ProgramState.h"
+#include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
-#include "settings/config/IniSections.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -15,12 +15,6 @@
 namespace qvr {
 
 TfmNoModem* fmNoModem = nullptr;
-
-namespace {
-
-const QString kNoModemMsg = QStringLiteral("NoModemMsg");
-
-}  // namespace
 
 TfmNoModem::TfmNoModem(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
@@ -43,7 +37,7 @@ TfmNoModem::TfmNoModem(QWidget* parent)
 
 void TfmNoModem::ShowNotice(int kind)
 {
-    if (IniFile->ReadBool(kIniParams, kNoModemMsg, false)) return;
+    if (IniFile->ReadBool(ini::kParams, ini::params::kNoModemMsg, false)) return;
     Memo1->clear();
     const QString first = kind == 0 ? QStringLiteral("There is no modem found in your system.")
                                     : QStringLiteral("Your modem does not support V.253/IS-101 standard.");
@@ -56,7 +50,7 @@ void TfmNoModem::ShowNotice(int kind)
 
 void TfmNoModem::btnOkClick()
 {
-    IniFile->WriteBool(kIniParams, kNoModemMsg, chkNoMessage->isChecked());
+    IniFile->WriteBool(ini::kParams, ini::params::kNoModemMsg, chkNoMessage->isChecked());
     const QString brochure = AppFile(QStringLiteral("Sonefa USB brochure.pdf"));
     if (QFile::exists(brochure) && !OpenUrl(QUrl::fromLocalFile(brochure))) OpenUrl(QUrl(QLatin1String(kProductPage)));
     accept();

@@ -4,6 +4,7 @@
 
 #include "app/AskSupport.h"
 #include "app/MailActions.h"
+#include "app/SetupPrompts.h"
 #include "engine/ModemEngine.h"
 #include "engine/serial/MemoryComPort.h"
 #include "library/LibraryFixture.h"
@@ -47,7 +48,7 @@ protected:
         auto port = std::make_unique<TMemoryComPort>();
         port_ = port.get();
         modem_ = std::make_unique<TfmModem>(std::move(port));
-        diagnostics_ = std::make_unique<TDiagnostics>(*modem_, memo_);
+        diagnostics_ = std::make_unique<TDiagnostics>(*modem_, memo_, setupMessages_);
         askSupport_ = std::make_unique<TfmAskSupport>(window_.get());
         mail_ = std::make_unique<TMailActions>(*window_, *library_, *diagnostics_, memo_, *askSupport_);
         for (int i = 0; i < count; ++i) ids_ << AddWithFile(QString(QChar('A' + i)));
@@ -69,6 +70,7 @@ protected:
 
     TfmMonitor monitor_;
     TPlainQueryMemo memo_;
+    TSetupPrompts setupMessages_;
     TMemoryComPort* port_ = nullptr;
     std::unique_ptr<TfmModem> modem_;
     std::unique_ptr<TDiagnostics> diagnostics_;

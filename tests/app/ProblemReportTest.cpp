@@ -5,6 +5,7 @@
 
 #include "app/AskSupport.h"
 #include "app/ProblemReport.h"
+#include "audio/WaveFormat.h"
 #include "log/Monitor.h"
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
@@ -63,7 +64,7 @@ protected:
 
     TTestHome home;
     TScriptedPrompts prompts;
-    TfmSettings settings;
+    TfmSettings settings{FormatDescription};
     TfmMonitor monitor;
     TPlainQueryMemo memo;
     TfmAskSupport dialog;

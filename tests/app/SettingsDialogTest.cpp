@@ -6,6 +6,7 @@
 #include "app/settings/SettingsRules.h"
 #include "app/settings/StorageFolder.h"
 #include "FormatChoice.h"
+#include "audio/WaveFormat.h"
 #include "engine/ModemEngine.h"
 #include "library/list/SelectFolderForm.h"
 #include "log/Monitor.h"
@@ -106,7 +107,7 @@ protected:
         VoiceFeatures = true;
         monitor = std::make_unique<TfmMonitor>(home.File("Events.log"));
         fmMonitor = monitor.get();
-        settings = std::make_unique<TfmSettings>();
+        settings = std::make_unique<TfmSettings>(FormatDescription);
         fmSettings = settings.get();
         dialog = std::make_unique<TSettingsDialog>(*settings, modem, nullptr);
         QObject::connect(dialog.get(), &QDialog::accepted, [this] { accepted = true; });
@@ -163,7 +164,7 @@ TEST_F(SettingsDialogTest, ShowsTheFileAndTheLiveSettings)
     EXPECT_EQ(dialog->RecGainTr->value(), 90);
     EXPECT_TRUE(dialog->cbExtPlayer->isChecked());
     EXPECT_TRUE(dialog->edExtPlayer->isEnabled());
-    EXPECT_EQ(dialog->lbFormat->text(), settings->RecordConvert.FormatOut().Description());
+    EXPECT_EQ(dialog->lbFormat->text(), FormatDescription(settings->RecordConvert.FormatOut()));
     EXPECT_EQ(dialog->lbFonts->text(), "DejaVu Sans");
     EXPECT_TRUE(dialog->cbCallerID->isEnabled());
     EXPECT_TRUE(dialog->cbCallerID->isChecked());
@@ -421,7 +422,7 @@ TEST_F(SettingsDialogTest, TheRecordingFormatIsTestedThenWrittenAtOnce)
     prompts.DialogHandlers["FormatChooser"] = ChooseMuLaw8000Mono;
     dialog->FormShow();
     dialog->BtnChoose->click();
-    const TdeWaveFormat& chosen = fmSettings->RecordConvert.FormatOut();
+    const TdeWaveFormat chosen = fmSettings->RecordConvert.FormatOut();
     EXPECT_EQ(chosen.FormatTag(), 7);
     EXPECT_EQ(chosen.SamplesPerSec(), 8000u);
     EXPECT_EQ(prompts.Shown, QStringList{"dialog: FormatChooser"});

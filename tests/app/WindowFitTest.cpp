@@ -4,6 +4,7 @@
 
 #include "app/AskSupport.h"
 #include "app/CallerIdWindow.h"
+#include "app/SetupPrompts.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/shell/AboutBox.h"
 #include "audio/acm/FormatChooser.h"
@@ -89,7 +90,7 @@ TEST_F(WindowFit, TheMainWindowDuringACall)
 TEST_F(WindowFit, TheCallerIdPopUp)
 {
     TfmCallerID w;
-    w.SetNumber(QStringLiteral("0123456789 | NAME = CONNECTICUT MUTUAL"));
+    w.SetCaller(QStringLiteral("0123456789"), QStringLiteral("CONNECTICUT MUTUAL"));
     Check(&w, QStringLiteral("caller-id"));
     w.hide();
 }
@@ -143,9 +144,10 @@ TEST_F(WindowFit, TheModemSetUpWindows)
     query.Append(QStringLiteral("128,\"8-BIT LINEAR\",8,0,(7200,8000,11025),(0),(0)\n"
                                   "129,\"IMA ADPCM\",4,0,(7200,8000),(0),(0)"));
     Check(&query, QStringLiteral("query-modem"));
-    TfmParse parse(modem, query);
-    TModemDiscovery discovery(modem, installed);
-    TModemWizard wizard(modem, parse, discovery);
+    TSetupPrompts messages;
+    TfmParse parse(modem, query, messages);
+    TModemDiscovery discovery(modem, installed, messages);
+    TModemWizard wizard(modem, parse, discovery, messages);
     TSpecModemForm form(discovery, wizard);
     form.lboxModems->addItem(QStringLiteral("U.S. Robotics 56K Voice Faxmodem"));
     form.lboxModems->setCurrentRow(0);

@@ -80,8 +80,8 @@ TEST(WaveFormat, TheRecurringBlocksAreByteExact)
 
 TEST(WaveFormat, DescriptionNamesTagAndFormatOrIsEmpty)
 {
-    EXPECT_EQ(PlaybackPcmBlock().Description(), "PCM: 8,000 Hz, 8 Bit, Mono");
-    EXPECT_EQ(ImaAdpcmBlock().Description(), "IMA ADPCM: 8,000 Hz, 4 Bit, Mono");
+    EXPECT_EQ(FormatDescription(PlaybackPcmBlock()), "PCM: 8,000 Hz, 8 Bit, Mono");
+    EXPECT_EQ(FormatDescription(ImaAdpcmBlock()), "IMA ADPCM: 8,000 Hz, 4 Bit, Mono");
     EXPECT_EQ(test::G711(7, 8000, 1).Description(), "G.711 mu-law: 8,000 Hz, 8 Bit, Mono");
     TdeWaveFormat unknown;
     unknown.SetFormatTag(0x55);

@@ -84,13 +84,16 @@ TEST(LevelDisplay, ANarrowDisplayRefusesABlockWithTheMessage)
     QWidget panel;
     panel.resize(34, 60);  // a paint box of 30 pixels: 1536 > 30 x 50
     TLevelDisplay display(&panel);
+    QStringList refused;
+    QObject::connect(&display, &TLevelDisplay::BlockRefused, [&](const QString& message) { refused << message; });
     panel.show();
     ASSERT_EQ(display.width(), 30);
     display.DisplayData(Block(1536, 200));
-    EXPECT_EQ(prompts.Messages(), QStringList{"Error \"DisplayData(a1:TDisp)\" Contact Varnel Systems support"});
+    EXPECT_EQ(refused, QStringList{"Error \"DisplayData(a1:TDisp)\" Contact Varnel Systems support"});
+    EXPECT_TRUE(prompts.Shown.isEmpty()) << "the program shows it";
     panel.resize(35, 60);
     display.DisplayData(Block(1536, 200));
-    EXPECT_EQ(prompts.Messages().size(), 1) << "31 pixels take 1536 samples";
+    EXPECT_EQ(refused.size(), 1) << "31 pixels take 1536 samples";
 }
 
 TEST(LevelDisplay, DrawsTheTraceInTheTraceColourOnTheBackground)

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include <QSignalSpy>
+
 using namespace qvr;
 
 namespace {
@@ -78,6 +80,20 @@ TEST_F(CommandChannel, OpenPortOnAnOpenPortSendsNothing)
     settings.cbBaudrate.SetItemIndex(7);
     port->SetOpenResult(TMemoryComPort::TOpenResult::Opens);
     EXPECT_FALSE(modem->OpenPort(1, true)) << "no speed selected: nothing to open with";
+}
+
+TEST_F(CommandChannel, AFailingDeviceIsSaidWithItsCauseBeforeThePortCloses)
+{
+    Open();
+    QSignalSpy failed(modem.get(), &TfmModem::PortFailed);
+    QSignalSpy closed(modem.get(), &TfmModem::PortClosed);
+    port->Vanish();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), "COM1: the device went away");
+    EXPECT_TRUE(closed.isEmpty()) << "listeners hear of the failure while the port is still open";
+    EXPECT_EQ(LogLines().last(), "Modem device failed: COM1: the device went away");
+    ASSERT_TRUE(closed.wait(1000));
+    EXPECT_FALSE(modem->PortOpen);
 }
 
 TEST_F(CommandChannel, InitModemSendsTheFixedCommandsAndTheCallerIdCommand)

@@ -4,6 +4,7 @@
 // table (OK unless told otherwise) and the test feeds line events in the
 // chunks it chooses.
 
+#include "audio/WaveFormat.h"
 #include "engine/CallerIdView.h"
 #include "engine/ModemEngine.h"
 #include "engine/serial/MemoryComPort.h"
@@ -75,7 +76,7 @@ protected:
 
     TTestHome home;
     TScriptedPrompts prompts;
-    TfmSettings settings;
+    TfmSettings settings{FormatDescription};
     TfmMonitor monitor;
     TCallerIdView callerId;
     TMemoryComPort* port = nullptr;

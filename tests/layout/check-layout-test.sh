@@ -18,6 +18,8 @@ cases=(
   "log/Monitor.cpp|settings/config/IniFile.h"
   "platform/Clock.cpp|log/Monitor.h"
   "audio/WaveFormat.cpp|app/ProgramEntry.h"
+  "settings/SettingsStore.cpp|audio/AudioConvertor.h"
+  "profile/ProgramState.cpp|settings/config/IniFile.h"
 )
 failed=0
 cp -r "$top/src" "$work/src"
@@ -37,8 +39,11 @@ for c in "${cases[@]}"; do
     cp "$top/src/$file" "$work/src/$file"
 done
 
-# What the rules allow: log uses platform, app uses everything.
+# What the rules allow: log uses platform, app uses everything, audio the
+# settings and the settings the profile.
 printf '#include "platform/Prompts.h"\n' >>"$work/src/log/Monitor.cpp"
 printf '#include "engine/ModemEngine.h"\n' >>"$work/src/app/ProgramEntry.cpp"
+printf '#include "settings/SettingsStore.h"\n' >>"$work/src/audio/WaveFormat.cpp"
+printf '#include "profile/ProgramState.h"\n' >>"$work/src/settings/SettingsStore.cpp"
 "$check" "$work/src" >/dev/null || { echo "FAIL: allowed includes were refused"; failed=1; }
 exit $failed

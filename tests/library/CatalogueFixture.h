@@ -3,6 +3,7 @@
 // formats and scripted prompts: what every catalogue, tree and list test
 // starts from.
 
+#include "audio/WaveFormat.h"
 #include "library/catalogue/Catalogue.h"
 #include "library/catalogue/UserFormats.h"
 #include "settings/SettingsStore.h"
@@ -38,7 +39,7 @@ protected:
         saved_ = QDir::currentPath();
         QDir::setCurrent(home_.Path());
         SetUserDateTimeFormats(DottedFormats());
-        settings_ = std::make_unique<TfmSettings>();
+        settings_ = std::make_unique<TfmSettings>(FormatDescription);
         fmSettings = settings_.get();
         QDir().mkpath(StorageDir());
     }

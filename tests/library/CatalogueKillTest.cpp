@@ -61,7 +61,7 @@ TEST_F(CatalogueKillTest, EveryRowReportedAsAddedSurvivesAKill)
 
         // And the program opens them as they are.
         TCatalogue& c = Open();
-        EXPECT_TRUE(prompts_.Shown.isEmpty()) << prompts_.Shown.join('\n').toStdString();
+        EXPECT_TRUE(report_.Messages.isEmpty()) << report_.Messages.join('\n').toStdString();
         EXPECT_FALSE(report_.FoldersCreated);
         EXPECT_EQ(c.Folders().RecordCount(), names.size());
         catalogue_.reset();

@@ -67,7 +67,7 @@ TEST_F(CatalogueTest, AFirstStartMakesBothTablesWithTheirSchemasAndOnlyGeneral)
     EXPECT_EQ(c.Folders().FieldText("FolderID"), report_.GeneralFolderId);
     EXPECT_EQ(c.CurrentFolderId(), report_.GeneralFolderId);
     EXPECT_EQ(c.Recordings().RecordCount(), 0);
-    EXPECT_TRUE(prompts_.Shown.isEmpty());
+    EXPECT_TRUE(report_.Messages.isEmpty());
     catalogue_.reset();
 
     TOtherReader folders(home_.File("Folders.d"));
@@ -391,8 +391,9 @@ TEST_F(CatalogueTest, ADamagedTableFileIsKeptAsideAndTheTableStartsAfresh)
         ASSERT_EQ(report_.MovedAside.size(), 1);
         const QString aside = report_.MovedAside[0];
         EXPECT_TRUE(aside.startsWith(home_.File(name + ".unreadable-20061214-")));
-        // The text as ever, then where the file went and why.
-        const QStringList shown = prompts_.Messages();
+        // The text as ever, then where the file went and why; the program shows it.
+        EXPECT_TRUE(prompts_.Shown.isEmpty());
+        const QStringList shown = report_.Messages;
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].startsWith("Can not open " + name + " file. Restoring backup\n" + home_.File(name) +
                                         ": file is not a database"))
@@ -444,8 +445,8 @@ TEST_F(CatalogueTest, ABrokenPageInsideTheFileIsFoundAtOpenAndTheRowsAreReadBack
 
     TCatalogue& c = Open();
     ASSERT_EQ(report_.MovedAside.size(), 1);
-    ASSERT_EQ(prompts_.Messages().size(), 1);
-    const QString message = prompts_.Messages()[0];
+    ASSERT_EQ(report_.Messages.size(), 1);
+    const QString message = report_.Messages[0];
     EXPECT_TRUE(message.startsWith("Can not open Recordings.d file. Restoring backup\n" + path +
                                    ": the file is damaged"))
         << message.toStdString();

@@ -2,6 +2,7 @@
 // argument and adds recordings (and now and then a folder) without end,
 // printing each identifier once its row has been added.
 
+#include "audio/WaveFormat.h"
 #include "library/catalogue/Catalogue.h"
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
@@ -20,7 +21,7 @@ int main(int argc, char** argv)
     AppDir = QDir::currentPath();
     TIniFile ini(AppFile(QStringLiteral("qvr.ini")));
     IniFile = &ini;
-    TfmSettings settings;
+    TfmSettings settings(FormatDescription);
     fmSettings = &settings;
     TCatalogue catalogue;
     catalogue.OpenCatalogue();

@@ -88,12 +88,15 @@ TEST(Monitor, ControlCharactersAreShownSoOneCallIsOneLine)
 TEST(Monitor, AFailedWriteIsReportedOnceAndKeepsTheLines)
 {
     test::TScriptedPrompts prompts;
+    QStringList reported;
     {
-        TfmMonitor log(QStringLiteral("/nonexistent-folder-of-quorvel/Events.log"));
+        TfmMonitor log(QStringLiteral("/nonexistent-folder-of-quorvel/Events.log"),
+                       [&](const QString& message) { reported << message; });
         for (int i = 0; i < 1500; ++i) log.Log("x");
         EXPECT_EQ(log.Lines().size(), 1501);
     }
-    EXPECT_EQ(prompts.Messages(), QStringList{"Unable to write to /nonexistent-folder-of-quorvel/Events.log"});
+    EXPECT_EQ(reported, QStringList{"Unable to write to /nonexistent-folder-of-quorvel/Events.log"});
+    EXPECT_TRUE(prompts.Shown.isEmpty()) << "the program shows it";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // memory on the virtual device.
 
 #include "TestWav.h"
+#include "audio/AcmErrors.h"
 #include "audio/AudioTestSupport.h"
 #include "audio/acm/AcmTypes.h"
 #include "audio/output/VirtualWaveOut.h"
@@ -68,7 +69,7 @@ protected:
 TEST_F(PlaybackEngine, TenSecondsOfImaAdpcmLoadIntoAbout80000Bytes)
 {
     ASSERT_TRUE(WriteWav(File("ten.wav"), ImaAdpcmBlock(), VoicePcm(80000)));
-    ASSERT_TRUE(audio_.LoadPcm(File("ten.wav"), pcm_));
+    ASSERT_NO_THROW(audio_.LoadPcm(File("ten.wav"), pcm_));
     // Whole blocks of 505 samples: the last part of a block is not stored.
     EXPECT_EQ(pcm_.size(), 80000 / 505 * 505);
     EXPECT_EQ(pcm_.pos(), pcm_.size());
@@ -84,15 +85,21 @@ TEST_F(PlaybackEngine, AFileThatIsNotWavFailsAndTheNextLoadWorks)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("These are not the sounds you are looking for.\n");
     text.close();
-    EXPECT_FALSE(audio_.LoadPcm(File("notes.wav"), pcm_));
-    EXPECT_EQ(prompts_.Messages(), QStringList{"Error was created during pcm conversion"});
-    EXPECT_FALSE(audio_.pcmConverter1.Active());
-    EXPECT_FALSE(audio_.LoadPcm(File("missing.wav"), pcm_));
+    for (const char* name : {"notes.wav", "missing.wav"}) {
+        try {
+            audio_.LoadPcm(File(name), pcm_);
+            ADD_FAILURE() << name << " loaded";
+        } catch (const EACMConversionError& e) {
+            EXPECT_EQ(e.Message(), "Error was created during pcm conversion") << name;
+        }
+        EXPECT_FALSE(audio_.pcmConverter1.Active()) << name;
+    }
+    EXPECT_TRUE(prompts_.Shown.isEmpty()) << "the caller shows it";
 
     ASSERT_TRUE(WriteWav(File("good.wav"), PlaybackPcmBlock(), VoicePcm(4000)));
     QBuffer pcm;
     pcm.open(QIODevice::ReadWrite);
-    EXPECT_TRUE(audio_.LoadPcm(File("good.wav"), pcm));
+    EXPECT_NO_THROW(audio_.LoadPcm(File("good.wav"), pcm));
     EXPECT_EQ(pcm.data(), VoicePcm(4000));
 }
 
@@ -105,14 +112,14 @@ TEST_F(PlaybackEngine, AHeaderClaimingMoreThanTheFileHoldsLoadsWhatIsThere)
     const char huge[4] = {0, 0, 0, char(0x7F)};
     f.write(huge, 4);
     f.close();
-    ASSERT_TRUE(audio_.LoadPcm(File("cut.wav"), pcm_));
+    ASSERT_NO_THROW(audio_.LoadPcm(File("cut.wav"), pcm_));
     EXPECT_EQ(pcm_.data(), VoicePcm(4000));
 }
 
 TEST_F(PlaybackEngine, SavePcmConvertsInChunksOf2048)
 {
     ASSERT_TRUE(WriteWav(File("rec.wav"), PlaybackPcmBlock(), VoicePcm(5000)));
-    ASSERT_TRUE(audio_.LoadPcm(File("rec.wav"), pcm_));
+    ASSERT_NO_THROW(audio_.LoadPcm(File("rec.wav"), pcm_));
     TTracedStream stream(pcm_.data());
     ASSERT_TRUE(audio_.SavePcm(File("rec.wav"), stream));
     EXPECT_EQ(stream.Reads, (std::vector<qint64>{2048, 2048, 904}));
@@ -134,7 +141,7 @@ TEST_P(SaveRoundTrip, ASavedRecordingKeepsItsCodingAndItsSound)
     const TCoding& c = GetParam();
     const QByteArray voice = VoicePcm(3 * 8080);
     ASSERT_TRUE(WriteWav(File("rec.wav"), c.Format, voice));
-    ASSERT_TRUE(audio_.LoadPcm(File("rec.wav"), pcm_));
+    ASSERT_NO_THROW(audio_.LoadPcm(File("rec.wav"), pcm_));
     // Half as loud, as a post-processing dialog might make it.
     QByteArray quieter = pcm_.data();
     for (char& s : quieter) s = static_cast<char>(128 + (std::uint8_t(s) - 128) / 2);
@@ -170,7 +177,7 @@ TEST_F(PlaybackEngine, ASaveThatFailsHalfWayLeavesTheRecordingAsItWas)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray before = f.readAll();
     f.close();
-    ASSERT_TRUE(audio_.LoadPcm(File("rec.wav"), pcm_));
+    ASSERT_NO_THROW(audio_.LoadPcm(File("rec.wav"), pcm_));
 
     TTracedStream failing(pcm_.data(), 3 * 2048);
     EXPECT_FALSE(audio_.SavePcm(File("rec.wav"), failing));

@@ -82,7 +82,7 @@ protected:
         TfmAudio other;
         QBuffer pcm;
         pcm.open(QIODevice::ReadWrite);
-        EXPECT_TRUE(other.LoadPcm(file, pcm));
+        EXPECT_NO_THROW(other.LoadPcm(file, pcm));
         return pcm.data();
     }
     static QByteArray Decoded(const QString& file)

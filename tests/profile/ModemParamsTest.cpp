@@ -1,4 +1,5 @@
 #include "profile/ProgramState.h"
+#include "settings/StoredProfile.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>

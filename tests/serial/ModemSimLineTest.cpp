@@ -4,10 +4,12 @@
 
 #include "modemsim/ModemSim.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,33 @@ QByteArray VoiceAfterConnect(const TPtyClient& client)
     const QByteArray all = client.All();
     const qsizetype at = all.indexOf("CONNECT\r\n");
     return at < 0 ? QByteArray() : all.mid(at + 9);
+}
+
+// An 8-bit unsigned mono WAV clip at 8000/s holding exactly `samples`.
+QString WriteClip(const QTemporaryDir& dir, const QByteArray& samples)
+{
+    auto le32 = [](quint32 v) { char b[4]; qToLittleEndian(v, b); return QByteArray(b, 4); };
+    auto le16 = [](quint16 v) { char b[2]; qToLittleEndian(v, b); return QByteArray(b, 2); };
+    const quint32 size = quint32(samples.size());
+    QFile f(dir.filePath("clip.wav"));
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write("RIFF" + le32(36 + size) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) +
+            le16(8) + "data" + le32(size) + samples);
+    return f.fileName();
+}
+
+// The modem set to `vsm` and receiving the clip: the first `count` bytes after CONNECT.
+QByteArray ReceiveClip(TSimOptions o, const QByteArray& clip, const QByteArray& vsm, qsizetype count)
+{
+    QTemporaryDir dir;
+    o.idleVoice = ParseVoiceProgram("wav:" + WriteClip(dir, clip) + ",silence");
+    TModemSim sim(std::move(o));
+    TPtyClient client(sim.PortPath());
+    Command(client, "ATE0;+FCLASS=8;+VSM=" + vsm);
+    Command(client, "AT+VRX", "CONNECT\r\n");
+    if (!client.WaitFor("CONNECT\r\n") || !QTest::qWaitFor([&] { return VoiceAfterConnect(client).size() >= count; }, 5000))
+        return {};
+    return VoiceAfterConnect(client).left(count);
 }
 
 TEST(ModemSimLine, EchoesAndFramesResultCodes)
@@ -91,6 +120,120 @@ TEST(ModemSimLine, VoiceIsTheCodedProgramWithEveryDleDoubled)
     client.Clear();
     Command(client, "AT");
     EXPECT_EQ(client.All(), "\r\nOK\r\n");
+}
+
+TEST(ModemSimLine, TheSignedFamilySendsTwosComplementWithSilenceAtZero)
+{
+    const QByteArray clip("\x80\x90\x70\xFF\x00\x81", 6);
+    const QByteArray voice = ReceiveClip(Options("intel"), clip, "128,8000", 12);
+    EXPECT_EQ(voice, QByteArray("\x00\x10\x10\xF0\x7F\x80\x01" "\x00\x00\x00\x00\x00", 12)) << voice.toHex().constData();
+    // The same clip from the family whose 8-bit linear is unsigned.
+    EXPECT_EQ(ReceiveClip(Options("usr5637"), clip, "128,8000", 10), clip + QByteArray(4, '\x80'));
+}
+
+TEST(ModemSimLine, DleSubStandsForEachPairOfDleBytesInTheVoice)
+{
+    // Samples of 0x10, coded unsigned: one, two, three and four in a row.
+    const QByteArray d(1, Dle);
+    const QByteArray clip = "a" + d + "b" + d + d + "c" + d + d + d + "e" + d + d + d + d + "f";
+    TSimOptions o = Options("demo");
+    ApplyQuirk(o.personality, "voice-dle-sub on");
+    const QByteArray line = "a" + d + d + "b" + d + Sub + "c" + d + Sub + d + d + "e" + d + Sub + d + Sub + "f\x80\x80";
+    EXPECT_EQ(ReceiveClip(o, clip, "1,8000", line.size()), line);
+    // Without the quirk every one is doubled.
+    EXPECT_EQ(ReceiveClip(Options("demo"), clip, "1,8000", ShieldDle(clip).size()), ShieldDle(clip));
+}
+
+TEST(ModemSimLine, RingsInVoiceModeAreDleRWithTheCallerIdBetween)
+{
+    TSimOptions o = Options("conexant", "call rings=2 cadence=300ms number=0123456789 date=0504 time=2149\n"
+                                        "wait 600ms\n"
+                                        "call rings=2 cadence=300ms number=555 date=0504 time=2150\n");
+    o.scriptStart = TScriptStart::OnRequest;
+    TModemSim sim(std::move(o));
+    QSignalSpy finished(&sim, &TModemSim::ScriptFinished);
+    TPtyClient client(sim.PortPath());
+    Command(client, "ATE0;+VCID=1;+FCLASS=8");
+    client.Clear();
+    sim.StartScript();
+    ASSERT_TRUE(client.WaitFor("NMBR = 0123456789\r\n\x10R"));
+    EXPECT_EQ(client.All(), "\x10R\r\nDATE = 0504\r\nTIME = 2149\r\nNMBR = 0123456789\r\n\x10R");
+    // Back in data mode the next call rings in words.
+    Command(client, "AT+FCLASS=0");
+    client.Clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
+    ASSERT_TRUE(client.WaitFor("NMBR = 555\r\n\r\nRING\r\n"));
+    EXPECT_EQ(client.All(), "\r\nRING\r\n\r\nDATE = 0504\r\nTIME = 2150\r\nNMBR = 555\r\n\r\nRING\r\n");
+}
+
+TEST(ModemSimLine, TightCallerIdTagsWithNumbersPrivateAndOutOfArea)
+{
+    const struct {
+        const char* number;  // as the script names it
+        const char* nmbr;    // the line the modem sends
+    } rows[] = {{"5551234567", "NMBR=5551234567"}, {"private", "NMBR=P"}, {"out-of-area", "NMBR=O"}};
+    for (const auto& row : rows) {
+        TSimOptions o = Options("usr5637", QString("call rings=2 cadence=200ms date=1203 time=1452 number=") + row.number);
+        o.scriptStart = TScriptStart::OnRequest;
+        TModemSim sim(std::move(o));
+        QSignalSpy finished(&sim, &TModemSim::ScriptFinished);
+        TPtyClient client(sim.PortPath());
+        Command(client, "ATE0;+VCID=1");
+        client.Clear();
+        sim.StartScript();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
+        const QByteArray transcript = "\r\nRING\r\n\r\nDATE=1203\r\nTIME=1452\r\n" + QByteArray(row.nmbr) + "\r\n\r\nRING\r\n";
+        ASSERT_TRUE(client.WaitFor(transcript));
+        EXPECT_EQ(client.All(), transcript);
+    }
+}
+
+TEST(ModemSimLine, ALateStarterAnswersOnlyAfterItsDelayAtEveryOpening)
+{
+    TSimOptions o = Options("conexant");
+    ApplyQuirk(o.personality, "first-answer-delay 600ms");
+    TModemSim sim(std::move(o));
+    QSignalSpy changes(&sim, &TModemSim::ClientChanged);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        {
+            TPtyClient client(sim.PortPath());
+            // Sent at once: echoed and answered in order once the modem is up.
+            client.Send("ATE0\rATI3\r");
+            ASSERT_TRUE(client.WaitFor("V92\r\n\r\nOK\r\n", 5000));
+            EXPECT_EQ(client.All(), "ATE0\r\r\nOK\r\n\r\nCX93001-EIS_V0.2013-V92\r\n\r\nOK\r\n");
+            EXPECT_GE(client.Arrivals().first().ms, 600) << "nothing before the modem is up";
+            client.Clear();
+            Command(client, "AT");
+            EXPECT_EQ(client.All(), "\r\nOK\r\n");
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty() && !changes.last().at(0).toBool(); }, 3000));
+    }
+}
+
+TEST(ModemSimLine, ADoubleEchoSendsEachCommandLineBackTwice)
+{
+    TSimOptions o = Options("demo");
+    ApplyQuirk(o.personality, "echo twice");
+    TModemSim sim(std::move(o));
+    TPtyClient client(sim.PortPath());
+    const struct {
+        QByteArray sent;
+        QByteArray back;
+    } rows[] = {
+        {"AT\r", "AT\rAT\r\r\nOK\r\n"},
+        {"at+gmm\r\n", "at+gmm\rat+gmm\r\r\nV90\r\n\r\nOK\r\n\n"},
+        {"ATE0\r", "ATE0\rATE0\r\r\nOK\r\n"},
+        {"AT\r", "\r\nOK\r\n"},
+        {"ATE1\r", "\r\nOK\r\n"},
+        {"ATI3\r", "ATI3\rATI3\r\r\nCX93001-EIS_V0.2013-V92\r\n\r\nOK\r\n"},
+    };
+    for (const auto& row : rows) {
+        client.Clear();
+        client.Send(row.sent);
+        ASSERT_TRUE(client.WaitFor(row.back)) << row.sent.constData() << " got " << client.All().toStdString();
+        EXPECT_EQ(client.All(), row.back) << row.sent.constData();
+    }
 }
 
 TEST(ModemSimLine, CallerIdComesBetweenTheFirstAndSecondRing)

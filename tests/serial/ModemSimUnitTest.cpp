@@ -59,6 +59,7 @@ TEST(Personalities, ShippedProfilesGiveTheFiveVsmShapes)
     } rows[] = {
         {"rockwell", ',', 7, true, true},  {"conexant", ',', 7, true, false}, {"fiveitem", ',', 5, true, true},
         {"usr5637", ',', 3, true, true},   {"zyxel", ';', 5, false, true},    {"demo", ',', 7, true, false},
+        {"intel", ',', 7, true, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -145,6 +146,49 @@ TEST(Interpreter, AnswersCommandLinesAsTheModemWould)
         TInterpreter modem(Load(row.profile));
         for (const auto& [line, reply] : row.dialogue) EXPECT_EQ(Talk(modem, line), QByteArray(reply)) << row.profile << ": " << line;
     }
+}
+
+TEST(Personalities, TheSignedLinearFamilyCallsItsSignedCodingLinear)
+{
+    TInterpreter intel(Load("intel"));
+    EXPECT_EQ(Talk(intel, "AT+FCLASS=8;+VSM=128,8000"), "\r\nOK\r\n");
+    ASSERT_TRUE(intel.SelectedCoding());
+    EXPECT_EQ(intel.SelectedCoding()->coding, TVoiceCoding::Signed8);
+    const QByteArray vsm = Talk(intel, "AT+VSM=?");
+    EXPECT_TRUE(vsm.contains("\r\n128,\"8-BIT LINEAR\",8,0,(4800,7200,8000,11025),0,0\r\n")) << vsm.constData();
+    EXPECT_FALSE(vsm.contains("SIGNED")) << "nothing in the reply says the coding is signed";
+    for (const char* refused : {"AT+VSM=132", "AT+VSM=141", "AT+VSM=0,9600", "AT+VSM=140,7200"})
+        EXPECT_EQ(Talk(intel, refused), "\r\nERROR\r\n") << refused;
+    EXPECT_EQ(Talk(intel, "AT+VSM=0,4800;+VSM?"), "\r\n0,4800,0,0\r\n\r\nOK\r\n");
+}
+
+TEST(Personalities, QuirksAreProfileLinesOverAPersonality)
+{
+    TPersonality p = Load("demo");
+    EXPECT_FALSE(p.echoTwice || p.dleSubInVoice || p.firstAnswerDelayMs != 0);
+    ApplyQuirk(p, "echo twice");
+    ApplyQuirk(p, "voice-dle-sub=on");
+    ApplyQuirk(p, " first-answer-delay   2.5s ");
+    ApplyQuirk(p, "cid-equals=tight");
+    ApplyQuirk(p, "voice-ring text");
+    EXPECT_TRUE(p.echo && p.echoTwice && p.dleSubInVoice);
+    EXPECT_EQ(p.firstAnswerDelayMs, 2500);
+    EXPECT_FALSE(p.spacedCallerId);
+    EXPECT_FALSE(p.dleRingInVoice);
+    ApplyQuirk(p, "echo on");
+    EXPECT_TRUE(p.echo);
+    EXPECT_FALSE(p.echoTwice);
+    EXPECT_EQ(p.codings.keys(), Load("demo").codings.keys()) << "what it answers stays";
+
+    for (const char* bad : {"echo", "echo loud", "first-answer-delay soon", "first-answer-delay 2m", "voice-dle-sub maybe",
+                            "coding 1 u8 8000", "reply ATI3", "base usr5637", "colour blue", "echo twice please"}) {
+        EXPECT_THROW(ApplyQuirk(p, bad), std::runtime_error) << bad;
+    }
+    // The same keys in a profile file.
+    const TPersonality file = ParsePersonality("file", "echo twice\nvoice-dle-sub yes\nfirst-answer-delay 300ms\n");
+    EXPECT_TRUE(file.echoTwice && file.dleSubInVoice);
+    EXPECT_EQ(file.firstAnswerDelayMs, 300);
+    EXPECT_THROW(ParsePersonality("file", "first-answer-delay later"), std::runtime_error);
 }
 
 TEST(Interpreter, LineSelectionAndHookMakeTheLineBusy)
@@ -252,6 +296,39 @@ TEST(DleFraming, ShieldsDataAndReadsCommandsSplitAnywhere)
     EXPECT_EQ(r.Feed(QByteArray("ab\x10", 3)), "");
     EXPECT_EQ(r.Feed("!"), "!");
     EXPECT_EQ(r.Feed(QByteArray("\x10\x10\x10\x03x", 5)), QByteArray("\x03", 1));
+}
+
+TEST(DleFraming, PairsOfDleTravelAsDleSubWhereverThePiecesAreCut)
+{
+    const QByteArray d(1, Dle);
+    const struct {
+        QList<QByteArray> pieces;
+        QByteArray line;  // with <DLE><SUB> for pairs
+    } rows[] = {
+        {{d}, d + d},
+        {{d + d}, d + Sub},
+        {{d + d + d}, d + Sub + d + d},
+        {{d + d + d + d}, d + Sub + d + Sub},
+        {{"\x01" + d + "\x02" + d + d + "\x03"}, "\x01" + d + d + "\x02" + d + Sub + "\x03"},
+        {{"a" + d, d + "b"}, "a" + d + Sub + "b"},
+        {{"a" + d, "b" + d, d, "c"}, "a" + d + d + "b" + d + Sub + "c"},
+        {{"a" + d, QByteArray(), d}, "a" + d + Sub},
+    };
+    for (const auto& row : rows) {
+        TDleShield shield(true);
+        QByteArray line;
+        for (const QByteArray& piece : row.pieces) line += shield.Shield(piece);
+        EXPECT_EQ(line + shield.Flush(), row.line) << row.line.toHex().constData();
+        EXPECT_TRUE(shield.Flush().isEmpty());
+        TDleShield plain;
+        QByteArray doubled;
+        for (const QByteArray& piece : row.pieces) doubled += plain.Shield(piece);
+        EXPECT_EQ(doubled, ShieldDle(row.pieces.join())) << "without pairs: every DLE doubled at once";
+    }
+    // A DLE waiting at the end of a piece goes out doubled before an event or the end.
+    TDleShield shield(true);
+    EXPECT_EQ(shield.Shield("x" + d), "x");
+    EXPECT_EQ(shield.Flush() + d + Etx, d + d + d + Etx);
 }
 
 TEST(CallerId, BlockFraming)

@@ -1,3 +1,4 @@
+#include "audio/WaveFormat.h"
 #include "profile/ProgramState.h"
 #include "platform/Autostart.h"
 #include "settings/SettingsStore.h"
@@ -10,10 +11,20 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <ostream>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace qvr;
 using qvr::test::TTestHome;
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -27,7 +38,7 @@ QStringList Keys(TIniFile& ini, const char* section)
 TEST(SettingsStore, AFirstStartSeedsEveryKeyWithItsDefault)
 {
     TTestHome home;
-    TfmSettings s;
+    TfmSettings s(FormatDescription);
     TIniFile& ini = home.Ini();
     EXPECT_EQ(Keys(ini, "Monitor"), (QStringList{"BackColor", "PlayTrace", "Points", "RecordTrace", "TraceColor"}));
     EXPECT_EQ(Keys(ini, "Params"), (QStringList{"AutoRecord", "CallerID", "DiscTime", "RejectCall", "RejectRings",
@@ -55,7 +66,7 @@ TEST(SettingsStore, AutoRecordPresentLoadsTheGroupWithDefaultsAndWritesNothing)
 {
     TTestHome home;
     home.Write("qvr.ini", "[Params]\r\nAutoRecord=0\r\nRejectRings=25\r\n");
-    TfmSettings s;
+    TfmSettings s(FormatDescription);
     EXPECT_FALSE(s.cbAutoMode);
     EXPECT_EQ(s.seDiscTime.Value(), 10);
     EXPECT_EQ(s.seRejectRings.Value(), 20) << "kept within the spin box's range";
@@ -79,7 +90,7 @@ TEST(SettingsStore, CallerIdFollowsTheProfileUntilTheUserChose)
                           Case{"[Params]\r\nCallerID=0\r\n", false, "0"}}) {
         TTestHome home;
         home.Write("qvr.ini", c.ini);
-        TfmSettings s;
+        TfmSettings s(FormatDescription);
         EXPECT_EQ(s.cbCallerID, c.checked) << c.ini;
         EXPECT_EQ(home.Ini().ReadString("Params", "CallerID", ""), c.written) << c.ini;
     }
@@ -89,7 +100,7 @@ TEST(SettingsStore, ModemListsLoadOnlyStoredIndexesAndAStrayIndexSelectsNothing)
 {
     TTestHome home;
     home.Write("qvr.ini", "[Modem]\r\nbaudrate=0\r\nFlowControl=7\r\n[Monitor]\r\nPoints=12\r\n");
-    TfmSettings s;
+    TfmSettings s(FormatDescription);
     EXPECT_EQ(s.cbBaudrate.Text(), "57600");
     EXPECT_EQ(s.cbFlowCntr.ItemIndex(), -1);
     EXPECT_EQ(s.cbFlowCntr.Text(), "");
@@ -101,7 +112,7 @@ TEST(SettingsStore, TheStorageFolderAlwaysEndsWithASeparator)
     for (const char* stored : {"/data/calls", "/data/calls/", ""}) {
         TTestHome home;
         home.Write("qvr.ini", QByteArray("[Params]\r\nwavDir=") + stored + "\r\n");
-        TfmSettings s;
+        TfmSettings s(FormatDescription);
         fmSettings = &s;
         const QString expected = *stored ? QStringLiteral("/data/calls/") : AppDir + "/wav/";
         EXPECT_EQ(StorageDir(), expected) << stored;
@@ -122,7 +133,7 @@ TEST(SettingsStore, AConfigurationThatCannotBeReadIsKeptAsideBeforeTheDefaultsAr
     QFile aside(path + ".unreadable-20061214-093005");
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), binary);
-    TfmSettings s;
+    TfmSettings s(FormatDescription);
     EXPECT_EQ(home.Ini().Unreadable(), "");
     EXPECT_TRUE(home.Ini().ValueExists("Params", "wavDir")) << "a new file with the defaults";
     EXPECT_EQ(SetAsideUnreadableConfig(home.Ini(), now), "") << "a readable file stays";
@@ -131,8 +142,90 @@ TEST(SettingsStore, AConfigurationThatCannotBeReadIsKeptAsideBeforeTheDefaultsAr
     QDir(folder.Path()).mkpath("qvr.ini/inside");
     EXPECT_TRUE(SetAsideUnreadableConfig(folder.Ini(), now).contains(": it is not a file.\nIt is kept as "));
     EXPECT_TRUE(QFileInfo(folder.File("qvr.ini.unreadable-20061214-093005/inside")).isDir());
-    TfmSettings again;
+    TfmSettings again(FormatDescription);
     EXPECT_TRUE(QFileInfo(folder.File("qvr.ini")).isFile());
+}
+
+// Each setting the store writes, changed away from its default, comes back
+// in a store loaded afresh from the file.
+TEST(SettingsStore, EverySavedSettingLoadsBackIntoAFreshStore)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TfmSettings&)> change;
+        std::function<QString(const TfmSettings&)> value;
+    };
+    const auto text = [](int n) { return QString::number(n); };
+    const std::vector<Case> cases = {
+        {"StartUp", [](TfmSettings& s) { s.cbStartup = true; },
+         [&](const TfmSettings& s) { return text(s.cbStartup); }},
+        {"CallerID", [](TfmSettings& s) { s.cbCallerID = false; },
+         [&](const TfmSettings& s) { return text(s.cbCallerID); }},
+        {"Timeout", [](TfmSettings& s) { s.seTimeOut.SetValue(7); },
+         [&](const TfmSettings& s) { return text(s.seTimeOut.Value()); }},
+        {"baudrate", [](TfmSettings& s) { s.cbBaudrate.SetItemIndex(3); },
+         [&](const TfmSettings& s) { return s.cbBaudrate.Text(); }},
+        {"FlowControl", [](TfmSettings& s) { s.cbFlowCntr.SetItemIndex(2); },
+         [&](const TfmSettings& s) { return s.cbFlowCntr.Text(); }},
+        {"ExtPlayer", [](TfmSettings& s) { s.cbExtPlayer = true; },
+         [&](const TfmSettings& s) { return text(s.cbExtPlayer); }},
+        {"Player", [](TfmSettings& s) { s.edExtPlayer = "/usr/bin/mpv"; },
+         [&](const TfmSettings& s) { return s.edExtPlayer; }},
+        {"PlayTrace", [](TfmSettings& s) { s.cbPlay = false; },
+         [&](const TfmSettings& s) { return text(s.cbPlay); }},
+        {"RecordTrace", [](TfmSettings& s) { s.cbRecord = false; },
+         [&](const TfmSettings& s) { return text(s.cbRecord); }},
+        {"Points", [](TfmSettings& s) { s.cbxPoints.SetItemIndex(9); },
+         [&](const TfmSettings& s) { return s.cbxPoints.Text(); }},
+        {"BackColor", [](TfmSettings& s) { s.Shape3 = 0x123456; },
+         [&](const TfmSettings& s) { return text(s.Shape3); }},
+        {"TraceColor", [](TfmSettings& s) { s.Shape4 = 255; },
+         [&](const TfmSettings& s) { return text(s.Shape4); }},
+        {"AutoRecord", [](TfmSettings& s) { s.cbAutoMode = false; },
+         [&](const TfmSettings& s) { return text(s.cbAutoMode); }},
+        {"DiscTime", [](TfmSettings& s) { s.seDiscTime.SetValue(25); },
+         [&](const TfmSettings& s) { return text(s.seDiscTime.Value()); }},
+        {"RejectCall", [](TfmSettings& s) { s.cbRejectCall = false; },
+         [&](const TfmSettings& s) { return text(s.cbRejectCall); }},
+        {"RejectRings", [](TfmSettings& s) { s.seRejectRings.SetValue(15); },
+         [&](const TfmSettings& s) { return text(s.seRejectRings.Value()); }},
+        {"wavDir", [](TfmSettings& s) { s.edWavdir = "/data/calls/"; },
+         [&](const TfmSettings& s) { return s.edWavdir; }},
+        {"FontName", [](TfmSettings& s) { s.Font.setFamily("DejaVu Serif"); },
+         [&](const TfmSettings& s) { return s.Font.family(); }},
+        {"FontSize", [](TfmSettings& s) { s.Font.setPointSize(13); },
+         [&](const TfmSettings& s) { return text(s.Font.pointSize()); }},
+        {"FontColor", [](TfmSettings& s) { s.FontColor = 0x00ff00; },
+         [&](const TfmSettings& s) { return text(s.FontColor); }},
+        {"File compression", [](TfmSettings& s) { s.RecordConvert.SetFormatOut(PcmBlock(11025, 16, 2)); },
+         [&](const TfmSettings& s) { return s.lbFormat + " " + s.RecordConvert.FormatOut().ToBytes().toHex(); }},
+    };
+
+    TTestHome home;
+    const TfmSettings defaults(FormatDescription);
+    TfmSettings saved(FormatDescription);
+    for (const Case& c : cases) c.change(saved);
+    saved.SaveSerialLine();
+    saved.SaveRecordingFormat();
+    saved.SaveSettings(true);
+    const TfmSettings loaded(FormatDescription);
+    for (const Case& c : cases) {
+        EXPECT_NE(c.value(saved), c.value(defaults)) << c.name << ": the case changes nothing";
+        EXPECT_EQ(c.value(loaded), c.value(saved)) << c.name;
+    }
+    EXPECT_EQ(home.Ini().ReadString("File compression", "Desc", ""), "PCM: 11,025 Hz, 16 Bit, Stereo");
+}
+
+TEST(SettingsStore, AnUnchangedFontAndAnUncheckedPlayerAreNotWritten)
+{
+    TTestHome home;
+    TfmSettings s(FormatDescription);
+    s.Font.setFamily("DejaVu Serif");
+    s.edExtPlayer = "/usr/bin/mpv";
+    s.SaveSettings(false);
+    EXPECT_NE(home.Ini().ReadString("Fonts", "FontName", ""), "DejaVu Serif");
+    EXPECT_EQ(home.Ini().ReadString("Params", "ExtPlayer", ""), "0");
+    EXPECT_FALSE(home.Ini().ValueExists("Params", "Player"));
 }
 
 TEST(Autostart, StartWritesAnEntryThatRunsTheProgramWithItsArgument)
@@ -179,7 +272,7 @@ QStringList Sections(const QByteArray& ini)
 TEST(SettingsStore, AFirstStartLeavesExactlyTheListedKeysWithThePlaybackPcmAsFileFormat)
 {
     TTestHome home;
-    TfmSettings s;
+    TfmSettings s(FormatDescription);
     TIniFile& ini = home.Ini();
     EXPECT_EQ(Sections(home.Read("qvr.ini")), (QStringList{"Monitor", "Params", "Fonts", "File compression"}));
     EXPECT_EQ(Keys(ini, "File compression"), (QStringList{"Bin", "Desc"}));
@@ -195,7 +288,7 @@ TEST(SettingsStore, AFileCompressionFileBesideTheProgramIsTakenOnceThenDeleted)
     TTestHome home;
     home.Write("FileCompression.cpn", ImaAdpcmBlock().ToBytes());
     {
-        TfmSettings s;
+        TfmSettings s(FormatDescription);
         EXPECT_TRUE(s.RecordConvert.FormatOut().IsEqual(ImaAdpcmBlock()));
         EXPECT_TRUE(s.defFormat.FormatOut().IsEqual(ImaAdpcmBlock()));
         EXPECT_EQ(s.lbFormat, "IMA ADPCM: 8,000 Hz, 4 Bit, Mono");
@@ -207,7 +300,7 @@ TEST(SettingsStore, AFileCompressionFileBesideTheProgramIsTakenOnceThenDeleted)
 
     // Once the configuration holds a format, a format file is left alone.
     home.Write("FileCompression.cpn", PlaybackPcmBlock().ToBytes());
-    TfmSettings again;
+    TfmSettings again(FormatDescription);
     EXPECT_TRUE(again.RecordConvert.FormatOut().IsEqual(ImaAdpcmBlock()));
     EXPECT_TRUE(QFile::exists(home.File("FileCompression.cpn")));
 }
@@ -221,7 +314,7 @@ TEST(SettingsStore, TheStoredFileFormatIsLoadedAndItsTextNotRewritten)
     ASSERT_FALSE(stored.IsEqual(PlaybackPcmBlock()));
     TTestHome home;
     home.Write("qvr.ini", "[File compression]\r\nDesc=whatever\r\nBin=" + stored.ToBytes().toHex() + "\r\n");
-    TfmSettings s;
+    TfmSettings s(FormatDescription);
     EXPECT_TRUE(s.RecordConvert.FormatOut().IsEqual(stored));
     EXPECT_EQ(home.Ini().ReadString("File compression", "Desc", ""), "whatever");
     EXPECT_EQ(s.lbFormat, "PCM: 11,025 Hz, 16 Bit, Stereo");

@@ -28,7 +28,7 @@ protected:
     void MakeDiagnostics()
     {
         MakeSetup();
-        diagnostics = std::make_unique<TDiagnostics>(*modem, memo, &progress);
+        diagnostics = std::make_unique<TDiagnostics>(*modem, memo, messages, &progress);
         diagnostics->SystemName = [] { return QStringLiteral("Debian GNU/Linux 12 (bookworm)"); };
         diagnostics->Processor = [] { return TProcessorInfo{"AMD EPYC 7B13", 2450}; };
     }

@@ -16,7 +16,7 @@ TEST_F(SetupOnSimulator, TheInstalledListIsTakenAsItIsAndNoPortIsOpened)
     TMemoryComPort& probePort = *probe;
     given.List = {{"USB Voice Modem", "COM3"}, {"Lower case", "com3"}, {"Far away", "COM17"}, {"Sixteen", "COM16"}};
     modem = std::make_unique<TfmModem>(std::make_unique<TMemoryComPort>());
-    discovery = std::make_unique<TModemDiscovery>(*modem, given, std::move(probe));
+    discovery = std::make_unique<TModemDiscovery>(*modem, given, messages, std::move(probe));
     // What an earlier run left in the table stays where this run sets nothing.
     discovery->FoundModems[1].Manufacturer = "From before";
     discovery->FoundModems[2].Port = 5;

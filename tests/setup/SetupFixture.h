@@ -3,6 +3,8 @@
 // folder, the settings, the logger and the engine, with discovery, the
 // capability parser and the wizard on top.
 
+#include "app/SetupPrompts.h"
+#include "audio/WaveFormat.h"
 #include "engine/ModemEngine.h"
 #include "log/Monitor.h"
 #include "modemsim/ModemSim.h"
@@ -56,7 +58,6 @@ protected:
         parse.reset();
         modem.reset();
         sims.clear();
-        fmParse = nullptr;
         fmModem = nullptr;
         fmMonitor = nullptr;
         fmSettings = nullptr;
@@ -92,10 +93,9 @@ protected:
         given.List = std::move(installed);
         modem = std::make_unique<TfmModem>();
         fmModem = modem.get();
-        parse = std::make_unique<TfmParse>(*modem, memo);
-        fmParse = parse.get();
-        discovery = std::make_unique<TModemDiscovery>(*modem, given);
-        wizard = std::make_unique<TModemWizard>(*modem, *parse, *discovery);
+        parse = std::make_unique<TfmParse>(*modem, memo, messages);
+        discovery = std::make_unique<TModemDiscovery>(*modem, given, messages);
+        wizard = std::make_unique<TModemWizard>(*modem, *parse, *discovery, messages);
     }
 
     // The wizard on the one modem the system lists, attached to COM1.
@@ -110,7 +110,8 @@ protected:
 
     TTestHome home;
     TScriptedPrompts prompts;
-    TfmSettings settings;
+    TSetupPrompts messages;  // as the program shows them
+    TfmSettings settings{FormatDescription};
     TfmMonitor monitor;
     std::vector<std::unique_ptr<modemsim::TModemSim>> sims;
     TGivenModemList given;

@@ -4,14 +4,35 @@ namespace qvr::modemsim {
 
 QByteArray ShieldDle(const QByteArray& data)
 {
-    if (!data.contains(Dle)) return data;
+    return TDleShield().Shield(data);
+}
+
+QByteArray TDleShield::Shield(const QByteArray& data)
+{
+    if (!held_ && !data.contains(Dle)) return data;
     QByteArray out;
-    out.reserve(data.size() + data.count(Dle));
+    out.reserve(data.size() + data.count(Dle) + 1);
     for (char c : data) {
-        out.append(c);
-        if (c == Dle) out.append(Dle);
+        if (held_) {
+            held_ = false;
+            if (c == Dle) {
+                out.append(Dle).append(Sub);
+                continue;
+            }
+            out.append(Dle).append(Dle);
+        }
+        if (c != Dle) out.append(c);
+        else if (subPairs_) held_ = true;
+        else out.append(Dle).append(Dle);
     }
     return out;
+}
+
+QByteArray TDleShield::Flush()
+{
+    if (!held_) return {};
+    held_ = false;
+    return QByteArray(2, Dle);
 }
 
 QByteArray TDleCommandReader::Feed(const QByteArray& bytes)

@@ -8,9 +8,27 @@ namespace qvr::modemsim {
 
 constexpr char Dle = 0x10;
 constexpr char Etx = 0x03;
+constexpr char Sub = 0x1A;
 
 // Doubles every DLE byte of voice data.
 QByteArray ShieldDle(const QByteArray& data);
+
+// Shields a voice stream written in pieces. With `subPairs` two DLE data
+// bytes in a row travel as <DLE><SUB>, the shorter form V.253 allows and
+// some modems' code tables list; a lone DLE is still doubled. A DLE at the
+// end of a piece waits for the next one, so the bytes on the line do not
+// depend on where the pieces were cut.
+class TDleShield {
+public:
+    explicit TDleShield(bool subPairs = false) : subPairs_(subPairs) {}
+    QByteArray Shield(const QByteArray& data);
+    // The waiting DLE, doubled: before an event code and at the end of the data.
+    QByteArray Flush();
+
+private:
+    bool subPairs_;
+    bool held_ = false;
+};
 
 // Reads what the computer sends while voice data flows: the DLE commands it
 // contains ("!" ends reception, ETX ends transmission), split anywhere.

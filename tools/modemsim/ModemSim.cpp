@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qvr::modemsim {
 
@@ -41,8 +42,11 @@ TModemSim::TModemSim(TSimOptions options, QObject* parent)
     voiceTimer_.setInterval(VoiceTickMs);
     voiceTimer_.setTimerType(Qt::PreciseTimer);
     connect(&voiceTimer_, &QTimer::timeout, this, &TModemSim::StreamVoice);
+    startTimer_.setSingleShot(true);
+    startTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&startTimer_, &QTimer::timeout, this, &TModemSim::Started);
     for (int i = 0; i < options_.script.size(); ++i) repeatsLeft_.append(options_.script[i].count);
-    if (options_.startScriptAtOnce) StartScript();
+    if (options_.scriptStart == TScriptStart::AtOnce) StartScript();
 }
 
 TModemSim::~TModemSim()
@@ -60,12 +64,23 @@ void TModemSim::Log(const QString& line) const
 
 void TModemSim::OnReceived(const QByteArray& bytes)
 {
+    if (Starting()) {
+        startInput_ += bytes;
+        return;
+    }
     for (char c : bytes) {
         if (!pty_.IsOpen()) return;
         switch (mode_) {
         case TMode::Command: {
-            if (interpreter_.State().echo) Emit(QByteArray(1, c));
-            if (const auto line = assembler_.Push(c)) HandleLine(*line);
+            const bool echo = interpreter_.State().echo;
+            if (echo) Emit(QByteArray(1, c));
+            if (const auto line = assembler_.Push(c)) {
+                if (echo && interpreter_.Personality().echoTwice) {
+                    Log(QStringLiteral("-> ") + line->text + QStringLiteral("\\r (the echo, again)"));
+                    Emit(line->text.toLatin1() + '\r');
+                }
+                HandleLine(*line);
+            }
             break;
         }
         case TMode::VoiceReceive:
@@ -88,16 +103,29 @@ void TModemSim::OnClientChanged(bool connected)
     emit ClientChanged(connected);
     if (connected) {
         Log(QStringLiteral("the device was opened"));
-        if (!scriptStarted_) StartScript();
+        if (const int ms = interpreter_.Personality().firstAnswerDelayMs; ms > 0) {
+            Log(QStringLiteral("starting: nothing is answered for %1 ms").arg(ms));
+            startTimer_.start(ms);
+        }
+        if (!scriptStarted_ && options_.scriptStart == TScriptStart::FirstOpen) StartScript();
         return;
     }
     // Closing the port drops DTR: the modem hangs up and forgets the line.
     Log(QStringLiteral("the device was closed: hanging up"));
+    startTimer_.stop();
+    startInput_.clear();
     StopVoice(false);
     outbox_.clear();
     outTimer_.stop();
     assembler_.Reset();
     interpreter_.Reset();
+}
+
+void TModemSim::Started()
+{
+    Log(QStringLiteral("started"));
+    const QByteArray waiting = std::exchange(startInput_, {});
+    if (!waiting.isEmpty()) OnReceived(waiting);
 }
 
 void TModemSim::HandleLine(const TLineAssembler::TLine& line)
@@ -186,6 +214,7 @@ void TModemSim::StartVoiceReceive()
         voice_ = std::make_unique<TVoiceSource>(TVoiceProgram{}, voiceRate_);
     }
     encoder_ = std::make_unique<TVoiceEncoder>(offer->coding);
+    shield_ = TDleShield(interpreter_.Personality().dleSubInVoice);
     dleReader_.Reset();
     mode_ = TMode::VoiceReceive;
     voiceSamplesSent_ = 0;
@@ -215,11 +244,11 @@ void TModemSim::StreamVoice()
         }
         if (piece.event) {
             Log(QStringLiteral("voice event <DLE>%1").arg(QLatin1Char(piece.event)));
-            Emit(QByteArray(1, Dle) + piece.event);
+            Emit(shield_.Flush() + Dle + piece.event);
             continue;
         }
         voiceSamplesSent_ += qint64(piece.samples.size());
-        Emit(ShieldDle(encoder_->Encode(piece.samples)));
+        Emit(shield_.Shield(encoder_->Encode(piece.samples)));
         if (!pty_.ClientConnected()) break;  // nobody reads: the hang-up comes next
     }
 }
@@ -236,7 +265,7 @@ void TModemSim::StopVoice(bool reportEnd)
     if (reportEnd) {
         Log(QStringLiteral("voice reception ended by the computer"));
         // V.253: the end of the data, then the result code.
-        Emit(QByteArray(1, Dle) + Etx + interpreter_.FrameResult(TResultCode::Ok));
+        Emit(shield_.Flush() + Dle + Etx + interpreter_.FrameResult(TResultCode::Ok));
     }
 }
 
@@ -323,7 +352,8 @@ void TModemSim::StartCall(bool waited)
     // sending: the call waits until a program has the device open and the
     // line is on hook, then one second more for that program to set the
     // modem up again (a recorder reopens the port after each call).
-    const bool busy = mode_ != TMode::Command || interpreter_.State().LineOffHook() || !pty_.ClientConnected();
+    const bool busy = mode_ != TMode::Command || interpreter_.State().LineOffHook() || !pty_.ClientConnected() ||
+                      Starting();
     if (busy || waited) {
         QTimer::singleShot(busy ? 200 : 1000, this, [this, busy] {
             if (pty_.IsOpen()) StartCall(busy);
@@ -355,7 +385,7 @@ void TModemSim::Ring()
     }
     ++ringsSent_;
     const bool dleRing = interpreter_.Personality().dleRingInVoice && interpreter_.State().fclass == QLatin1String("8");
-    Log(QStringLiteral("RING %1").arg(ringsSent_));
+    Log(QStringLiteral("RING %1%2").arg(ringsSent_).arg(dleRing ? QStringLiteral(" as <DLE>R") : QString()));
     Emit(dleRing ? QByteArray(1, Dle) + 'R' : interpreter_.FrameResult(TResultCode::Ring));
     if (ringsSent_ == 1 && call.hasCallerId && !call.cidBeforeFirstRing) {
         After(call.cidDelaySec >= 0 ? call.cidDelaySec : call.cadenceSec / 2, [this] { SendCallerId(); });

@@ -25,11 +25,18 @@
 
 namespace qvr::modemsim {
 
+// When the line-event script begins.
+enum class TScriptStart {
+    FirstOpen,  // when a program first opens the device
+    AtOnce,     // when the simulator starts
+    OnRequest,  // when StartScript() is called (a test that sets the modem up first)
+};
+
 struct TSimOptions {
-    TPersonality personality;
+    TPersonality personality;       // ApplyQuirk() adds quirks to it
     QString linkPath;               // also reachable here when set
     TScript script;
-    bool startScriptAtOnce = false;  // else at the first opening of the device
+    TScriptStart scriptStart = TScriptStart::FirstOpen;
     double timeScale = 1.0;          // multiplies every script time (waits, cadence, caller-ID delay)
     double voiceSpeed = 1.0;         // voice byte rate factor; 0: as fast as the line takes it
     TVoiceProgram idleVoice;         // AT+VRX with no call taken: empty means silence
@@ -73,6 +80,8 @@ private:
     void Log(const QString& line) const;
     void OnReceived(const QByteArray& bytes);
     void OnClientChanged(bool connected);
+    bool Starting() const { return startTimer_.isActive(); }
+    void Started();
     void HandleLine(const TLineAssembler::TLine& line);
     void Deliver(const QByteArray& reply, const QString& commandLine);
 
@@ -107,8 +116,14 @@ private:
     QList<TPending> outbox_;
     QTimer outTimer_;
 
+    // A modem that takes a while to start after the device is opened: what
+    // the computer sends meanwhile waits here.
+    QTimer startTimer_;
+    QByteArray startInput_;
+
     std::unique_ptr<TVoiceSource> voice_;
     std::unique_ptr<TVoiceEncoder> encoder_;
+    TDleShield shield_;
     QTimer voiceTimer_;
     QElapsedTimer voiceClock_;
     int voiceRate_ = 8000;

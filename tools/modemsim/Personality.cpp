@@ -1,10 +1,13 @@
 #include "Personality.h"
 
+#include "VoiceSource.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 
@@ -12,12 +15,44 @@ namespace qvr::modemsim {
 
 namespace {
 
-bool ParseYesNo(const QString& v, int lineNo)
+bool ParseYesNo(const QString& v)
 {
     const QString t = v.toLower();
     if (t == QLatin1String("on") || t == QLatin1String("yes") || t == QLatin1String("1")) return true;
     if (t == QLatin1String("off") || t == QLatin1String("no") || t == QLatin1String("0")) return false;
-    throw std::runtime_error("line " + std::to_string(lineNo) + ": expected on or off, got " + v.toStdString());
+    throw std::invalid_argument("expected on or off, got " + v.toStdString());
+}
+
+// The keys that say how the modem behaves rather than what it answers.
+const QStringList BehaviourKeys{"echo", "cid-equals", "voice-ring", "voice-needs-class8", "voice-dle-sub",
+                                "first-answer-delay"};
+
+// Sets one behaviour key; false when `key` is none of them. Throws
+// std::invalid_argument on a bad value.
+bool ApplyBehaviour(TPersonality& p, const QString& key, const QString& value)
+{
+    const QString v = value.toLower();
+    if (key == QLatin1String("echo")) {
+        p.echoTwice = v == QLatin1String("twice");
+        p.echo = p.echoTwice || ParseYesNo(v);
+    } else if (key == QLatin1String("cid-equals")) {
+        if (v != QLatin1String("spaced") && v != QLatin1String("tight")) throw std::invalid_argument("cid-equals is spaced or tight");
+        p.spacedCallerId = v == QLatin1String("spaced");
+    } else if (key == QLatin1String("voice-ring")) {
+        if (v != QLatin1String("dle") && v != QLatin1String("text")) throw std::invalid_argument("voice-ring is dle or text");
+        p.dleRingInVoice = v == QLatin1String("dle");
+    } else if (key == QLatin1String("voice-needs-class8")) {
+        p.voiceNeedsClass8 = ParseYesNo(v);
+    } else if (key == QLatin1String("voice-dle-sub")) {
+        p.dleSubInVoice = ParseYesNo(v);
+    } else if (key == QLatin1String("first-answer-delay")) {
+        const auto seconds = ParseDuration(v);
+        if (!seconds || *seconds > 60) throw std::invalid_argument("first-answer-delay is a duration up to 60s");
+        p.firstAnswerDelayMs = int(std::lround(*seconds * 1000));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -108,18 +143,12 @@ TPersonality ParsePersonality(const QString& name, const QString& text,
             p.follows = follows;
         } else if (key == QLatin1String("follows")) {
             p.follows = value;
-        } else if (key == QLatin1String("echo")) {
-            p.echo = ParseYesNo(simple(), lineNo);
-        } else if (key == QLatin1String("cid-equals")) {
-            const QString v = simple().toLower();
-            if (v != QLatin1String("spaced") && v != QLatin1String("tight")) throw fail("cid-equals is spaced or tight");
-            p.spacedCallerId = v == QLatin1String("spaced");
-        } else if (key == QLatin1String("voice-ring")) {
-            const QString v = simple().toLower();
-            if (v != QLatin1String("dle") && v != QLatin1String("text")) throw fail("voice-ring is dle or text");
-            p.dleRingInVoice = v == QLatin1String("dle");
-        } else if (key == QLatin1String("voice-needs-class8")) {
-            p.voiceNeedsClass8 = ParseYesNo(simple(), lineNo);
+        } else if (BehaviourKeys.contains(key)) {
+            try {
+                ApplyBehaviour(p, key, simple());
+            } catch (const std::invalid_argument& e) {
+                throw fail(e.what());
+            }
         } else if (key == QLatin1String("fclass")) {
             p.fclasses = simple().split(QLatin1Char(','), Qt::SkipEmptyParts);
             for (QString& f : p.fclasses) f = f.trimmed();
@@ -149,6 +178,31 @@ TPersonality ParsePersonality(const QString& name, const QString& text,
         }
     }
     return p;
+}
+
+void ApplyQuirk(TPersonality& personality, const QString& line)
+{
+    QString text = line.trimmed();
+    const qsizetype space = text.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    if (eq > 0 && (space < 0 || eq < space)) text[eq] = QLatin1Char(' ');
+    const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QString key = words.value(0).toLower();
+    auto fail = [&](const std::string& why) {
+        return std::runtime_error("quirk \"" + line.toStdString() + "\": " + why);
+    };
+    if (words.size() != 2) throw fail("expected KEY VALUE");
+    if (!BehaviourKeys.contains(key)) throw fail("the keys are " + BehaviourKeys.join(QStringLiteral(", ")).toStdString());
+    try {
+        ApplyBehaviour(personality, key, words[1]);
+    } catch (const std::invalid_argument& e) {
+        throw fail(e.what());
+    }
+}
+
+QStringList QuirkKeys()
+{
+    return BehaviourKeys;
 }
 
 TPersonality LoadPersonality(const QString& nameOrPath, const QStringList& dirs)

@@ -23,9 +23,12 @@ struct TPersonality {
     QString name;
     QString follows;                 // the real modem it is modelled on
     bool echo = true;                // echo after ATZ
+    bool echoTwice = false;          // an echoed command line comes back a second time, whole
     bool spacedCallerId = true;      // "NMBR = 123" rather than "NMBR=123"
     bool dleRingInVoice = false;     // in +FCLASS=8 a ring is <DLE>R, not RING
     bool voiceNeedsClass8 = false;   // +V commands other than +VCID need +FCLASS=8
+    bool dleSubInVoice = false;      // two DLE data bytes in a row travel as <DLE><SUB>
+    int firstAnswerDelayMs = 0;      // after each opening of the device, nothing is answered for this long
     QStringList fclasses{"0"};       // values AT+FCLASS= accepts
     QMap<int, TCodingOffer> codings;  // AT+VSM=<cml> the simulator can stream
     QStringList refused;             // command patterns answered ERROR
@@ -36,6 +39,15 @@ struct TPersonality {
 // "base" lines. Throws std::runtime_error naming the line at fault.
 TPersonality ParsePersonality(const QString& name, const QString& text,
                               const std::function<QString(const QString&)>& load = {});
+
+// Applies one behaviour line of a profile ("echo twice", "voice-dle-sub on",
+// "first-answer-delay 3s", "cid-equals tight", "voice-ring dle",
+// "voice-needs-class8 yes"; "KEY=VALUE" also does) over a personality:
+// the quirks a test or the command line adds. Throws std::runtime_error.
+void ApplyQuirk(TPersonality& personality, const QString& line);
+
+// The profile keys ApplyQuirk takes.
+QStringList QuirkKeys();
 
 // Finds "<name>.profile" in `dirs` (or `name` itself when it is a path to a
 // file) and parses it. Throws std::runtime_error.

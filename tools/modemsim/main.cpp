@@ -52,6 +52,25 @@ COMMANDS
 
 PERSONALITIES (--profile)
 %1
+QUIRKS (--quirk, also lines of a profile): how a modem behaves, added over
+  its personality. Each is a profile key and its value.
+  echo twice                 an echoed command line comes back a second time,
+                             whole, before the reply: "AT\rAT\r\r\nOK\r\n"
+                             (echo on|off: echo after ATZ)
+  first-answer-delay 3s      the modem starts this long after each opening of
+                             the device (a modem reset as DTR rises): what the
+                             computer sends meanwhile is echoed and answered
+                             only then, in order; no call rings before
+  voice-dle-sub on           two voice data bytes 0x10 0x10 in a row travel as
+                             <DLE><SUB> (0x10 0x1A) instead of four DLE bytes,
+                             as V.253 allows; a lone 0x10 is still doubled
+  voice-ring dle|text        in +FCLASS=8 a ring is <DLE>R (0x10 0x52, no line
+                             ends), or "RING" as in data mode
+  cid-equals spaced|tight    caller-ID items "NMBR = 123" or "NMBR=123"
+  voice-needs-class8 yes|no  +V commands (but +VCID) answer ERROR outside
+                             +FCLASS=8
+  Example: --profile demo --quirk "first-answer-delay 3s" --quirk echo=twice
+
 SCRIPTS (--script FILE): one statement a line, run in order; # starts a comment.
   The script starts when the device is first opened (or at once, --start-now).
   wait DURATION             nothing happens for a while
@@ -153,6 +172,7 @@ int main(int argc, char** argv)
         {{QStringLiteral("p"), QStringLiteral("profile")}, QStringLiteral("The personality: a name or a profile file (default: demo)."), QStringLiteral("name")},
         {QStringLiteral("profile-dir"), QStringLiteral("Look for profiles here first (repeatable)."), QStringLiteral("dir")},
         {QStringLiteral("list-profiles"), QStringLiteral("List the personalities and exit.")},
+        {QStringLiteral("quirk"), QStringLiteral("Add a quirk to the personality: a behaviour line of a profile, \"KEY VALUE\" or KEY=VALUE (repeatable; see QUIRKS)."), QStringLiteral("quirk")},
         {{QStringLiteral("l"), QStringLiteral("link")}, QStringLiteral("Also make the device reachable at this path (a symbolic link)."), QStringLiteral("path")},
         {{QStringLiteral("s"), QStringLiteral("script")}, QStringLiteral("Play the line events of this script."), QStringLiteral("file")},
         {QStringLiteral("start-now"), QStringLiteral("Start the script at once, not at the first opening of the device.")},
@@ -211,7 +231,8 @@ int main(int argc, char** argv)
         options.voiceSpeed = number(QStringLiteral("voice-speed"), 1.0);
         options.splitGapMs = int(number(QStringLiteral("split-gap"), 20));
         options.byteGapMs = int(number(QStringLiteral("byte-gap"), 2));
-        options.startScriptAtOnce = parser.isSet(QStringLiteral("start-now"));
+        if (parser.isSet(QStringLiteral("start-now"))) options.scriptStart = TScriptStart::AtOnce;
+        for (const QString& quirk : parser.values(QStringLiteral("quirk"))) ApplyQuirk(options.personality, quirk);
         options.linkPath = parser.value(QStringLiteral("link"));
         if (parser.isSet(QStringLiteral("vanish-after"))) {
             vanishAfter = ParseDuration(parser.value(QStringLiteral("vanish-after")));

@@ -10,6 +10,7 @@
 #include "platform/ColorNumber.h"
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
+#include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
 
 #include <QAction>
@@ -62,14 +63,10 @@ void TSettingsCommand::Settings1Click()
     } else {
         showAndApply();
     }
-    if (!VoiceFeatures) {
-        for (QObject* c : std::initializer_list<QObject*>{window_.RecSb1, window_.Actions.Record1,
-                                                           window_.Actions.TrayRecord})
-            TfmQvr::SetControlEnabled(c, false);
-    }
+    if (!VoiceFeatures) window_.SetRecordEnabled(false);
     window_.SetStatusText(1, QStringLiteral(" COM PORT ") + QString::number(ModemParams.Port));
     window_.SetStatusText(2, QStringLiteral(" ") + ModemParams.Model);
-    window_.ExitRequested = !IniFile->ReadBool(QStringLiteral("Params"), QStringLiteral("StartUp"), false);
+    window_.ExitRequested = !IniFile->ReadBool(ini::kParams, ini::params::kStartUp, false);
 }
 
 }  // namespace qvr

@@ -1,16 +1,17 @@
 #include "app/settings/SettingsDialog.h"
 
 #include "app/settings/StorageFolder.h"
-#include "audio/AcmErrors.h"
+#include "audio/AudioConvertor.h"
+#include "audio/WaveFormat.h"
 #include "engine/ModemEngine.h"
 #include "library/list/SelectFolderForm.h"
 #include "log/Monitor.h"
 #include "platform/ColorNumber.h"
 #include "platform/Prompts.h"
 #include "profile/ProgramState.h"
+#include "settings/IniKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
-#include "settings/config/IniSections.h"
 #include "setup/CodingChoice.h"
 #include "setup/ModemWizardForm.h"
 
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -42,10 +42,8 @@ namespace qvr {
 
 namespace {
 
-const QString kFonts = QStringLiteral("Fonts");
-const QString kMonitor = QStringLiteral("Monitor");
-const QString kFileCompression = QStringLiteral("File compression");
-const QString kModemCompression = QStringLiteral("Modem compression");
+using namespace ini;
+
 const QString kNoModem = QStringLiteral("No modem detected");
 
 QLabel* PlainLabel(const QString& text = {})
@@ -443,30 +441,30 @@ void TSettingsDialog::FormShow()
     FontChanged = false;
     PageControl1->setCurrentWidget(tsGeneral);
     BtnOk->setFocus();
-    const bool modemSection = IniFile->SectionExists(kIniModem);
+    const bool modemSection = IniFile->SectionExists(kModem);
     if (modemSection) {
-        s.Label1 = IniFile->ReadString(kIniModem, QStringLiteral("Model"), {});
-        s.Label2 = QStringLiteral("Com ") + QString::number(IniFile->ReadInteger(kIniModem, QStringLiteral("port"), 0));
-        s.cbBaudrate.SetItemIndex(IniFile->ReadInteger(kIniModem, QStringLiteral("baudrate"), 1));
-        s.cbFlowCntr.SetItemIndex(IniFile->ReadInteger(kIniModem, QStringLiteral("FlowControl"), 0));
-        s.seTimeOut.SetValue(IniFile->ReadInteger(kIniParams, QStringLiteral("Timeout"), 2));
+        s.Label1 = IniFile->ReadString(kModem, modem::kModel, {});
+        s.Label2 = QStringLiteral("Com ") + QString::number(IniFile->ReadInteger(kModem, modem::kPort, 0));
+        s.cbBaudrate.SetItemIndex(IniFile->ReadInteger(kModem, modem::kBaudrate, 1));
+        s.cbFlowCntr.SetItemIndex(IniFile->ReadInteger(kModem, modem::kFlowControl, 0));
+        s.seTimeOut.SetValue(IniFile->ReadInteger(kParams, params::kTimeout, 2));
         FillCodingList();
     } else {
         s.Label1 = kNoModem;
         s.Label2 = QStringLiteral("Com ");
         cbVsm->setEnabled(false);
     }
-    ShowGain(s.SpkVolTr, QStringLiteral("SpeakerVol"));
-    ShowGain(s.RecGainTr, QStringLiteral("RecGain"));
-    s.cbExtPlayer = IniFile->ReadBool(kIniParams, QStringLiteral("ExtPlayer"), false);
-    s.lbFormat = s.RecordConvert.FormatOut().Description();
-    s.lbFonts = IniFile->ReadString(kFonts, QStringLiteral("FontName"), {});
-    s.cbStartup = IniFile->ReadBool(kIniParams, QStringLiteral("StartUp"), false);
-    const QString forCallerId = IniFile->ReadString(kIniModem, QStringLiteral("ForCallerId"), QStringLiteral("none"));
+    ShowGain(s.SpkVolTr, modem::kSpeakerVol);
+    ShowGain(s.RecGainTr, modem::kRecGain);
+    s.cbExtPlayer = IniFile->ReadBool(kParams, params::kExtPlayer, false);
+    s.lbFormat = FormatDescription(s.RecordConvert.FormatOut());
+    s.lbFonts = IniFile->ReadString(kFonts, fonts::kFontName, {});
+    s.cbStartup = IniFile->ReadBool(kParams, params::kStartUp, false);
+    const QString forCallerId = IniFile->ReadString(kModem, modem::kForCallerId, QStringLiteral("none"));
     const bool callerId = forCallerId.toUpper() != QLatin1String("NONE");
     cbCallerID->setEnabled(callerId);
-    s.cbCallerID = callerId && IniFile->ReadBool(kIniParams, QStringLiteral("CallerID"), true);
-    const QString wavDir = IniFile->ReadString(kIniParams, QStringLiteral("wavDir"), AppDir + QStringLiteral("/wav/"));
+    s.cbCallerID = callerId && IniFile->ReadBool(kParams, params::kCallerId, true);
+    const QString wavDir = IniFile->ReadString(kParams, params::kWavDir, AppDir + QStringLiteral("/wav/"));
     s.edWavdir = StorageFolderFrom(wavDir);
     ShowSettings();
     cbExtPlayerClick();
@@ -476,7 +474,7 @@ void TSettingsDialog::FormShow()
 
 void TSettingsDialog::ShowGain(TRangeValue& value, const QString& key)
 {
-    const QString stored = IniFile->ReadString(kIniModem, key, QStringLiteral("128"));
+    const QString stored = IniFile->ReadString(kModem, key, QStringLiteral("128"));
     const TGainSetting gain = ParseGainSetting(stored);
     if (gain.None) return;
     if (gain.Position) {
@@ -498,9 +496,9 @@ void TSettingsDialog::FillCodingList()
         for (const TCompressionRec& rec : rows_) lines << CodingLine(rec);
     }
     settings_.cbVsm.SetItems(lines);
-    settings_.cbVsm.SetItemIndex(IniFile->ReadInteger(kIniParams, QStringLiteral("Compression"), 0));
+    settings_.cbVsm.SetItemIndex(IniFile->ReadInteger(kParams, params::kCompression, 0));
     Show(cbVsm, settings_.cbVsm);
-    cbVsm->setEnabled(!rows_.empty() && IniFile->SectionExists(kIniModem));
+    cbVsm->setEnabled(!rows_.empty() && IniFile->SectionExists(kModem));
 }
 
 void TSettingsDialog::EnableGainSliders()
@@ -522,13 +520,13 @@ void TSettingsDialog::EnableAutoRecordGroup()
 
 void TSettingsDialog::tsParametersShow()
 {
-    SetGainRange(SpkVolTr, settings_.SpkVolTr, QStringLiteral("vgtMin"), QStringLiteral("vgtMax"));
-    SetGainRange(RecGainTr, settings_.RecGainTr, QStringLiteral("vgrMin"), QStringLiteral("vgrMax"));
+    SetGainRange(SpkVolTr, settings_.SpkVolTr, modem::kVgtMin, modem::kVgtMax);
+    SetGainRange(RecGainTr, settings_.RecGainTr, modem::kVgrMin, modem::kVgrMax);
 }
 
 void TSettingsDialog::SetGainRange(QSlider* slider, TRangeValue& value, const QString& minKey, const QString& maxKey)
 {
-    value.SetRange(IniFile->ReadInteger(kIniModem, minKey, 0), IniFile->ReadInteger(kIniModem, maxKey, 255));
+    value.SetRange(IniFile->ReadInteger(kModem, minKey, 0), IniFile->ReadInteger(kModem, maxKey, 255));
     Show(slider, value);
     if (const auto marks = SliderMarksFor(value.Max() - value.Min() + 1)) {
         slider->setProperty("labelInterval", marks->LabelInterval);
@@ -547,50 +545,31 @@ void TSettingsDialog::BtnOkClick()
         PageControl1->setCurrentWidget(tsStorage);
         return;
     }
-    if (IniFile->SectionExists(kIniModem)) {
+    if (IniFile->SectionExists(kModem)) {
         // A command the modem refused stays refused, whatever the slider shows.
         const auto writeGain = [](const QString& key, const QString& command, const TRangeValue& value) {
-            if (!ParseGainSetting(IniFile->ReadString(kIniModem, key, {})).None)
-                IniFile->WriteString(kIniModem, key, command + QString::number(value.Value()));
+            if (!ParseGainSetting(IniFile->ReadString(kModem, key, {})).None)
+                IniFile->WriteString(kModem, key, command + QString::number(value.Value()));
         };
-        writeGain(QStringLiteral("SpeakerVol"), QStringLiteral("at+vgt="), s.SpkVolTr);
-        writeGain(QStringLiteral("RecGain"), QStringLiteral("at+vgr="), s.RecGainTr);
+        writeGain(modem::kSpeakerVol, QStringLiteral("at+vgt="), s.SpkVolTr);
+        writeGain(modem::kRecGain, QStringLiteral("at+vgr="), s.RecGainTr);
         const int row = s.cbVsm.ItemIndex();
         if (row >= 0 && row < static_cast<int>(rows_.size())) {
             const TCompressionRec& coding = rows_[static_cast<std::size_t>(row)];
-            IniFile->WriteString(kIniModem, QStringLiteral("VoiceCompression"), coding.VsmCommand.Text());
-            IniFile->WriteInteger(kIniParams, QStringLiteral("Compression"), row);
+            IniFile->WriteString(kModem, modem::kVoiceCompression, coding.VsmCommand.Text());
+            IniFile->WriteInteger(kParams, params::kCompression, row);
             if (!MatchCodecFormat()) {
-                // It said so; the user picks another coding.
+                // The user picks another coding.
+                Prompts().ShowError(kNoCodecFormatMessage);
                 if (IniFile->SectionExists(kModemCompression)) IniFile->EraseSection(kModemCompression);
                 return;
             }
         }
-        IniFile->WriteInteger(kIniModem, QStringLiteral("baudrate"), s.cbBaudrate.ItemIndex());
-        IniFile->WriteInteger(kIniModem, QStringLiteral("FlowControl"), s.cbFlowCntr.ItemIndex());
+        s.SaveSerialLine();
     }
-    IniFile->WriteBool(kIniParams, QStringLiteral("ExtPlayer"), s.cbExtPlayer);
-    if (s.cbExtPlayer) IniFile->WriteString(kIniParams, QStringLiteral("Player"), s.edExtPlayer);
-    if (FontChanged) {
-        IniFile->WriteString(kFonts, QStringLiteral("FontName"), s.Font.family());
-        IniFile->WriteInteger(kFonts, QStringLiteral("FontSize"), QFontInfo(s.Font).pointSize());
-        IniFile->WriteInteger(kFonts, QStringLiteral("FontColor"), s.FontColor);
-    }
-    IniFile->WriteInteger(kIniParams, QStringLiteral("Timeout"), s.seTimeOut.Value());
-    IniFile->WriteBool(kMonitor, QStringLiteral("PlayTrace"), s.cbPlay);
-    IniFile->WriteBool(kMonitor, QStringLiteral("RecordTrace"), s.cbRecord);
-    IniFile->WriteInteger(kMonitor, QStringLiteral("Points"), s.cbxPoints.ItemIndex());
-    IniFile->WriteInteger(kMonitor, QStringLiteral("BackColor"), s.Shape3);
-    IniFile->WriteInteger(kMonitor, QStringLiteral("TraceColor"), s.Shape4);
-    IniFile->WriteBool(kIniParams, QStringLiteral("AutoRecord"), s.cbAutoMode);
-    IniFile->WriteInteger(kIniParams, QStringLiteral("DiscTime"), s.seDiscTime.Value());
-    IniFile->WriteBool(kIniParams, QStringLiteral("RejectCall"), s.cbRejectCall);
-    IniFile->WriteInteger(kIniParams, QStringLiteral("RejectRings"), s.seRejectRings.Value());
     const bool registered = s.cbStartup ? s.apStartUp.Start(QStringLiteral("STARTUP")) : s.apStartUp.Stop();
     if (!registered) Prompts().ShowError(QStringLiteral("Unable to write to %1").arg(TStartUpEntry::EntryPath()));
-    IniFile->WriteBool(kIniParams, QStringLiteral("StartUp"), s.cbStartup);
-    IniFile->WriteBool(kIniParams, QStringLiteral("CallerID"), s.cbCallerID);
-    IniFile->WriteString(kIniParams, QStringLiteral("wavDir"), s.edWavdir);
+    s.SaveSettings(FontChanged);
     accept();
 }
 
@@ -608,25 +587,25 @@ void TSettingsDialog::reject()
 
 void TSettingsDialog::BtnChooseClick()
 {
-    TdeAudioConvertor& convert = settings_.RecordConvert;
-    const TdeWaveFormat previous = convert.FormatOut();
-    if (!convert.FormatOut().ChooseFormat(QStringLiteral("Choose file compression format"))) return;
-    // Opening the converter from its input format tells whether the codec
-    // layer can record into the chosen one.
+    TConverterFormats& formats = settings_.RecordConvert;
+    TdeWaveFormat chosen = formats.FormatOut();
+    if (!chosen.ChooseFormat(QStringLiteral("Choose file compression format"))) return;
+    // Opening a converter from the recordings' input format tells whether
+    // the codec layer can record into the chosen one.
+    TdeAudioConvertor convert;
+    convert.SetFormatIn(formats.FormatIn());
+    convert.SetFormatOut(chosen);
     try {
         convert.Open();
         convert.Close();
     } catch (const std::exception&) {
         // Recordings keep the format they had, which the page still names.
-        convert.SetFormatOut(previous);
         Prompts().ShowError(QStringLiteral("Error was created. Choose a different compression."));
         return;
     }
-    const QString description = convert.FormatOut().Description();
-    IniFile->WriteString(kFileCompression, QStringLiteral("Desc"), description);
-    IniFile->WriteBinaryStream(kFileCompression, QStringLiteral("Bin"), convert.FormatOut().ToBytes());
-    settings_.lbFormat = description;
-    lbFormat->setText(description);
+    formats.SetFormatOut(chosen);
+    settings_.SaveRecordingFormat();
+    lbFormat->setText(settings_.lbFormat);
 }
 
 void TSettingsDialog::FontsBtnClick()
@@ -673,7 +652,7 @@ void TSettingsDialog::Button2Click()
     const std::optional<QString> program = Prompts().OpenFileName(QStringLiteral("Open"), start, {});
     if (!program) return;
     edExtPlayer->setText(*program);
-    IniFile->WriteString(kIniParams, QStringLiteral("Player"), *program);
+    settings_.SavePlayer();
     QDir::setCurrent(AppDir);
 }
 
@@ -689,10 +668,10 @@ void TSettingsDialog::btnFindModemsClick()
     if (found != 0) {
         wizard_->Execute();
     } else {
-        IniFile->WriteBool(kIniParams, QStringLiteral("Voicefeatures"), false);
+        IniFile->WriteBool(kParams, params::kVoicefeatures, false);
         Prompts().ShowMessage(wizard_ ? wizard_->NoModemMessage() : QStringLiteral("        No modem detected        "));
         try {
-            IniFile->EraseSection(QStringLiteral("modem"));
+            IniFile->EraseSection(kModem);
         } catch (const EIniFileError&) {
             // The profile stays; the next start looks for a modem again.
         }
@@ -703,8 +682,8 @@ void TSettingsDialog::btnFindModemsClick()
         s.Label1 = kNoModem;
         s.Label2 = QStringLiteral("Com ");
     } else {
-        s.Label1 = IniFile->ReadString(kIniModem, QStringLiteral("Model"), {});
-        s.Label2 = QStringLiteral("Com ") + QString::number(IniFile->ReadInteger(kIniModem, QStringLiteral("port"), 1));
+        s.Label1 = IniFile->ReadString(kModem, modem::kModel, {});
+        s.Label2 = QStringLiteral("Com ") + QString::number(IniFile->ReadInteger(kModem, modem::kPort, 1));
     }
     ShowModemLabels();
     FillCodingList();

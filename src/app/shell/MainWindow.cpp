@@ -11,7 +11,7 @@
 #include "platform/Prompts.h"
 #include "settings/UnreadableConfig.h"
 #include "settings/config/IniFile.h"
-#include "settings/config/IniSections.h"
+#include "settings/IniKeys.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -41,9 +41,9 @@
 namespace qvr {
 
 bool StartupComplete = false;
-TfmQvr* fmQvr = nullptr;
 
 namespace {
+
 
 QToolButton* MakeButton(QWidget* parent, const char* name, const QIcon& icon, const QString& hint)
 {
@@ -81,7 +81,6 @@ QIcon RecordIcon()
 TfmQvr::TfmQvr(const QString& appDir, const QString& argument1, QWidget* parent)
     : QMainWindow(parent), argument1_(argument1)
 {
-    fmQvr = this;
     setObjectName(QStringLiteral("fmQvr"));
     // 1. The program folder becomes the current directory.
     if (!EnterAppDir(appDir)) Prompts().ShowError(QStringLiteral("Error setting starting directory"));
@@ -106,7 +105,7 @@ TfmQvr::TfmQvr(const QString& appDir, const QString& argument1, QWidget* parent)
     // 7., 8.
     setWindowTitle(QStringLiteral("Quorvel"));
     pnlTree->setFocus();
-    if (IniFile->ReadBool(kIniParams, QStringLiteral("StartUp"), false)) ExitRequested = false;
+    if (IniFile->ReadBool(ini::kParams, ini::params::kStartUp, false)) ExitRequested = false;
     DeveloperKeys = argument1_.compare(QLatin1String("ONIDE"), Qt::CaseInsensitive) == 0;
 
     WireShellActions();
@@ -120,7 +119,6 @@ TfmQvr::~TfmQvr()
 {
     qApp->removeEventFilter(this);
     if (IniFile == iniFile_.get()) IniFile = nullptr;
-    if (fmQvr == this) fmQvr = nullptr;
     SetPromptsParent(nullptr);
 }
 
@@ -316,11 +314,11 @@ void TfmQvr::RestorePlacement()
 {
     move(kDesignLeft, kDesignTop);
     resize(kDesignWidth, kDesignHeight);
-    const QString p = QStringLiteral("params");
-    const int top = IniFile->ReadInteger(p, QStringLiteral("MainTop"), y());
-    const int left = IniFile->ReadInteger(p, QStringLiteral("MainLeft"), x());
-    const int width = IniFile->ReadInteger(p, QStringLiteral("MainWid"), this->width());
-    const int height = IniFile->ReadInteger(p, QStringLiteral("MainHeight"), this->height());
+    const QString p = ini::kParams;
+    const int top = IniFile->ReadInteger(p, ini::params::kMainTop, y());
+    const int left = IniFile->ReadInteger(p, ini::params::kMainLeft, x());
+    const int width = IniFile->ReadInteger(p, ini::params::kMainWid, this->width());
+    const int height = IniFile->ReadInteger(p, ini::params::kMainHeight, this->height());
     move(left, top);
     resize(width, height);
 }
@@ -337,6 +335,12 @@ void TfmQvr::SetControlEnabled(QObject* control, bool enabled)
     else if (auto* widget = qobject_cast<QWidget*>(control)) widget->setEnabled(enabled);
 }
 
+void TfmQvr::SetRecordEnabled(bool enabled)
+{
+    for (QObject* c : std::initializer_list<QObject*>{RecSb1, Actions.Record1, Actions.TrayRecord})
+        SetControlEnabled(c, enabled);
+}
+
 void TfmQvr::SetStatusText(int panel, const QString& text)
 {
     if (panel < 0 || panel >= 3) return;
@@ -346,11 +350,7 @@ void TfmQvr::SetStatusText(int panel, const QString& text)
 
 void TfmQvr::FinishStartup(bool portOpen)
 {
-    if (!portOpen) {
-        RecSb1->setEnabled(false);
-        Actions.Record1->setEnabled(false);
-        Actions.TrayRecord->setEnabled(false);
-    }
+    if (!portOpen) SetRecordEnabled(false);
     SetStatusText(1, QStringLiteral(" COM PORT ") + QString::number(ModemParams.Port));
     SetStatusText(2, QStringLiteral(" ") + ModemParams.Model);
 }
@@ -408,7 +408,7 @@ void TfmQvr::EndSession()
 bool TfmQvr::CloseQuery()
 {
     if (Hooks.PlayerPlaying && Hooks.PlayerPlaying() && Hooks.StopAction) Hooks.StopAction();
-    if (IniFile->ReadBool(kIniParams, QStringLiteral("StartUp"), false) && !ExitRequested) {
+    if (IniFile->ReadBool(ini::kParams, ini::params::kStartUp, false) && !ExitRequested) {
         showMinimized();
         return false;
     }
@@ -427,15 +427,15 @@ void TfmQvr::CloseSteps()
         QFile::remove(QStringLiteral("temp.wav"));
         QFile::remove(QStringLiteral("tempFileWav.wav"));
         if (Hooks.SaveTree) Hooks.SaveTree();
-        const QString p = QStringLiteral("params");
-        IniFile->WriteInteger(p, QStringLiteral("MainTop"), y());
-        IniFile->WriteInteger(p, QStringLiteral("MainLeft"), x());
-        IniFile->WriteInteger(p, QStringLiteral("MainWid"), width());
-        IniFile->WriteInteger(p, QStringLiteral("MainHeight"), height());
-        IniFile->WriteInteger(p, QStringLiteral("Volume"), TrackBar2->value());
-        IniFile->WriteInteger(p, QStringLiteral("Splitter"), pnlTree->width());
+        const QString p = ini::kParams;
+        IniFile->WriteInteger(p, ini::params::kMainTop, y());
+        IniFile->WriteInteger(p, ini::params::kMainLeft, x());
+        IniFile->WriteInteger(p, ini::params::kMainWid, width());
+        IniFile->WriteInteger(p, ini::params::kMainHeight, height());
+        IniFile->WriteInteger(p, ini::params::kVolume, TrackBar2->value());
+        IniFile->WriteInteger(p, ini::params::kSplitter, pnlTree->width());
         if (Hooks.SaveColumnWidths) Hooks.SaveColumnWidths(*IniFile);
-        IniFile->WriteBool(QStringLiteral("Modem"), QStringLiteral("Distinctive"), false);
+        IniFile->WriteBool(ini::kModem, ini::modem::kDistinctive, false);
         Closing = true;
     } catch (const std::exception&) {
         Prompts().ShowError(QStringLiteral("Error fmQvr.Close"));

@@ -90,6 +90,9 @@ public:
     // has wired them: a control whose work is not built stays disabled.
     static void MarkImplemented(std::initializer_list<QObject*> controls);
     static void SetControlEnabled(QObject* control, bool enabled);
+    // Record everywhere it is offered: the tool button, the menu entry and
+    // the tray entry.
+    void SetRecordEnabled(bool enabled);
     // The entry's last steps: Record disabled without an open port, status panels.
     void FinishStartup(bool portOpen);
     // Shown, or kept in the notification area when started at log-on.
@@ -138,7 +141,5 @@ private:
     bool closeGranted_ = false;
     bool askNothing_ = false;
 };
-
-extern TfmQvr* fmQvr;
 
 }  // namespace qvr

@@ -2,7 +2,6 @@
 
 #include "audio/display/LevelTrace.h"
 #include "platform/ColorNumber.h"
-#include "platform/Prompts.h"
 #include "settings/SettingsStore.h"
 
 #include <QHBoxLayout>
@@ -56,7 +55,7 @@ void TLevelDisplay::DisplayData(const TDisp& a1)
     Clear();
     const qsizetype n = static_cast<qsizetype>(a1.size()) - 1;
     if (TooDense(n, width())) {
-        Prompts().ShowError(QStringLiteral("Error \"DisplayData(a1:TDisp)\" Contact Varnel Systems support"));
+        emit BlockRefused(QStringLiteral("Error \"DisplayData(a1:TDisp)\" Contact Varnel Systems support"));
         update();
         return;
     }

@@ -21,7 +21,9 @@ public:
 
     // Fills the bitmap with the background colour and shows it.
     void ClearDisplay();
-    // One trace of samples (elements 1..n) across the full width.
+    // One trace of samples (elements 1..n) across the full width. A block
+    // with more samples than the width can take is refused: the display is
+    // cleared and BlockRefused says so.
     void DisplayData(const TDisp& a1);
     // The waveform of a whole PCM stream across the full width; returns the
     // number of points drawn.
@@ -30,6 +32,11 @@ public:
     void FollowPanelWidth(int width);
 
     const QImage& DisplayBitmap() const { return bitmap_; }
+
+signals:
+    // "Error \"DisplayData(a1:TDisp)\" Contact Varnel Systems support": the
+    // program shows it; a recording or playback goes on.
+    void BlockRefused(const QString& message);
 
 protected:
     void paintEvent(QPaintEvent* event) override;  // pBoxPaint

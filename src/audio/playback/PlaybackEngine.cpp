@@ -4,7 +4,6 @@
 #include "audio/RiffAudioReader.h"
 #include "audio/RiffAudioWriter.h"
 #include "platform/Errors.h"
-#include "platform/Prompts.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -62,7 +61,7 @@ TfmAudio::~TfmAudio()
     if (fmAudio == this) fmAudio = nullptr;
 }
 
-bool TfmAudio::LoadPcm(const QString& fileName, QIODevice& pcm)
+void TfmAudio::LoadPcm(const QString& fileName, QIODevice& pcm)
 {
     pcm_ = &pcm;
     try {
@@ -92,11 +91,9 @@ bool TfmAudio::LoadPcm(const QString& fileName, QIODevice& pcm)
         }
         pcmConverter1.Flush();
         pcmConverter1.Close();
-        return true;
     } catch (const std::exception&) {
-        Prompts().ShowError(QStringLiteral("Error was created during pcm conversion"));
         if (pcmConverter1.Active()) pcmConverter1.Close();
-        return false;
+        throw EACMConversionError(QStringLiteral("Error was created during pcm conversion"));
     }
 }
 

@@ -30,10 +30,10 @@ public:
     ~TfmAudio() override;
 
     // Appends the recording's PCM to `pcm` (emptied or new) and leaves it at
-    // its end; remembers the file's format for SavePcm. On failure shows
-    // "Error was created during pcm conversion" and returns false; `pcm`
-    // keeps what was appended.
-    bool LoadPcm(const QString& fileName, QIODevice& pcm);
+    // its end; remembers the file's format for SavePcm. A file that cannot
+    // be read or converted raises EACMConversionError "Error was created
+    // during pcm conversion"; `pcm` keeps what was appended.
+    void LoadPcm(const QString& fileName, QIODevice& pcm);
     // Encodes all of `pcm` into the format of the file last loaded and
     // replaces `fileName` with the result. The new file is written beside it
     // and takes its place only when complete: on failure (false, nothing

@@ -2,6 +2,7 @@
 
 #include "profile/ProgramState.h"
 #include "settings/config/IniFile.h"
+#include "settings/IniKeys.h"
 
 #include <QFileInfo>
 
@@ -19,7 +20,7 @@ QString ComPortDevice(const TIniFile* ini, int comNumber)
 {
     if (ini) {
         const QString mapped =
-            ini->ReadString(QStringLiteral("Ports"), QStringLiteral("COM%1").arg(comNumber), QString()).trimmed();
+            ini->ReadString(ini::kPorts, ini::ports::kComPrefix + QString::number(comNumber), QString()).trimmed();
         if (!mapped.isEmpty()) return mapped;
     }
     return DefaultComPortDevice(comNumber);

@@ -7,7 +7,6 @@
 #include "library/catalogue/UserFormats.h"
 #include "profile/ProgramState.h"
 #include "platform/Clock.h"
-#include "platform/Prompts.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
@@ -124,8 +123,8 @@ bool TCatalogue::OpenOrCreate(TCatalogueTable& table, const QString& name, TOpen
     table.Create();
     const int rows = table.CopyRowsFrom(aside);
     const QString restored = rows > 0 ? QStringLiteral("; %1 rows were read back from it").arg(rows) : QString();
-    Prompts().ShowError(title + QStringLiteral(". Restoring backup\n") + cause + QStringLiteral(". Kept as ") + aside +
-                        restored);
+    report.Messages << title + QStringLiteral(". Restoring backup\n") + cause + QStringLiteral(". Kept as ") + aside +
+                           restored;
     report.MovedAside << aside;
     report.LogLines << name + QStringLiteral(" could not be opened (") + table.OpenError() +
                            QStringLiteral(") and was moved aside to ") + aside + restored;

@@ -29,13 +29,16 @@ public:
         QStringList MovedAside;
         // What became of them, for the log.
         QStringList LogLines;
+        // What the user is told about them, in order, once the library is
+        // open (error boxes).
+        QStringList Messages;
     };
 
     // Opens both tables, or makes each one new when its file does not exist.
     // A damaged file (not a database, corrupt, the wrong schema) is reported
-    // ("Can not open " + file name + " file. Restoring backup", and where it
-    // is kept), renamed aside, never deleted; its table starts afresh with
-    // the rows that can still be read from it. Any other failure (locked,
+    // in Messages ("Can not open " + file name + " file. Restoring backup",
+    // and where it is kept), renamed aside, never deleted; its table starts
+    // afresh with the rows that can still be read from it. Any other failure (locked,
     // refused, no space) and a damaged file that cannot be moved aside throw
     // ECatalogueError naming the file and the reason: the file is left alone.
     TOpenReport OpenCatalogue();

@@ -1,5 +1,7 @@
 #include "library/list/FindDialog.h"
 
+#include "platform/Prompts.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -51,6 +53,11 @@ TFindDialog::TFindDialog(QWidget* parent) : QDialog(parent)
     connect(btnFindNext, &QPushButton::clicked, this,
             [this] { emit FindNextPressed(edFindText->text(), cbMatchCase->isChecked()); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int TFindDialog::Execute()
+{
+    return Prompts().ExecDialog(*this);
 }
 
 }  // namespace qvr

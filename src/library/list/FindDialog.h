@@ -15,6 +15,9 @@ class TFindDialog : public QDialog {
 public:
     explicit TFindDialog(QWidget* parent = nullptr);
 
+    // Shown modally; find-next presses are signalled while it is open.
+    int Execute();
+
     QLineEdit* edFindText = nullptr;
     QCheckBox* cbMatchCase = nullptr;
     QPushButton* btnFindNext = nullptr;

@@ -9,9 +9,9 @@
 #include "library/list/RecordingGrid.h"
 #include "library/list/RecordingsModel.h"
 #include "library/LibraryActions.h"
-#include "platform/Prompts.h"
+#include "library/LibraryUser.h"
+#include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
-#include "settings/config/IniSections.h"
 
 #include <QAction>
 #include <QDir>
@@ -29,6 +29,7 @@ const QString TRecordingList::kSearchFinished = QStringLiteral("            Sear
 namespace {
 
 const QString kId = QStringLiteral("Id");
+const QString kFolderId = QStringLiteral("FolderID");
 
 }  // namespace
 
@@ -88,7 +89,7 @@ void TRecordingList::Guarded(const std::function<void()>& operation)
     try {
         operation();
     } catch (const std::exception& e) {
-        Prompts().ShowError(QString::fromStdString(e.what()));
+        if (User) User->Fail(QString::fromStdString(e.what()));
     }
 }
 
@@ -123,9 +124,9 @@ void TRecordingList::Memo()
 {
     Guarded([this] {
         TCatalogueTable& t = catalogue_.Recordings();
-        if (t.CurrentRow() < 0) return;
+        if (t.CurrentRow() < 0 || !User) return;
         const std::optional<QString> text =
-            Prompts().InputText(QStringLiteral("Comment"), QString(), t.FieldText(QStringLiteral("Comment")));
+            User->AskText(QStringLiteral("Comment"), t.FieldText(QStringLiteral("Comment")));
         // Cancel, or a text erased by the user, leaves the comment as it was.
         if (!text || text->isEmpty()) return;
         t.Edit();
@@ -140,7 +141,7 @@ void TRecordingList::Delete()
     Guarded([this] {
         TCatalogueTable& t = catalogue_.Recordings();
         if (t.CurrentRow() < 0) return;
-        if (!Prompts().Confirm(QStringLiteral("Delete selected record(s)?"))) return;
+        if (!User || !User->Confirm(QStringLiteral("Delete selected record(s)?"))) return;
         const QStringList marked = catalogue_.SelectedIds.Ids();
         {
             TControlsDisabled quiet(t);
@@ -168,12 +169,12 @@ void TRecordingList::MoveRecordings(const QString& folderId)
             TControlsDisabled quiet(t);
             TCatalogueBatch batch(t);
             t.Edit();
-            t.SetFieldValue(TCatalogue::kFolderId, folderId);
+            t.SetFieldValue(kFolderId, folderId);
             t.Post();
             for (const QString& id : marked) {
                 if (!t.Locate(kId, id)) continue;
                 t.Edit();
-                t.SetFieldValue(TCatalogue::kFolderId, folderId);
+                t.SetFieldValue(kFolderId, folderId);
                 t.Post();
             }
             batch.Commit();
@@ -196,14 +197,13 @@ void TRecordingList::CopyToFolder()
 {
     Guarded([this] {
         TCatalogueTable& t = catalogue_.Recordings();
-        if (t.CurrentRow() < 0) return;
+        if (t.CurrentRow() < 0 || !User) return;
         // Only the folder of the chosen name counts: each file keeps its
         // catalogue name.
         const QString directory = QDir::currentPath();
         const QString caption = QStringLiteral("Copy to folder");
         if (!catalogue_.SelectedIds.IsEmpty()) {
-            const std::optional<QString> chosen =
-                Prompts().SaveFileName(caption, QStringLiteral("Selected Files"), QString());
+            const std::optional<QString> chosen = User->AskSaveName(caption, QStringLiteral("Selected Files"));
             QDir::setCurrent(directory);
             if (!chosen) return;
             const QString target = QFileInfo(*chosen).absolutePath() + QLatin1Char('/');
@@ -218,7 +218,7 @@ void TRecordingList::CopyToFolder()
         }
         const QString source = catalogue_.PrepareRecordingFile();
         const QString name = catalogue_.CurrentFileName + QStringLiteral(".wav");
-        const std::optional<QString> chosen = Prompts().SaveFileName(caption, name, QString());
+        const std::optional<QString> chosen = User->AskSaveName(caption, name);
         QDir::setCurrent(directory);
         if (chosen) CopyFileReplacing(source, QFileInfo(*chosen).absolutePath() + QLatin1Char('/') + name);
     });
@@ -241,13 +241,13 @@ void TRecordingList::Search()
     if (!actions_.Search1->isEnabled()) return;
     find_->edFindText->clear();
     search_->Start();
-    Prompts().ExecDialog(*find_);
+    find_->Execute();
     search_->Stop();
 }
 
 void TRecordingList::FindNext(const QString& text, bool matchCase)
 {
-    if (!search_->FindNext(text, matchCase)) Prompts().ShowMessage(kSearchFinished);
+    if (!search_->FindNext(text, matchCase) && User) User->Tell(kSearchFinished);
 }
 
 void TRecordingList::PlayRow()
@@ -292,9 +292,9 @@ int TRecordingList::FittingWidth(const QStringList& texts) const
 
 void TRecordingList::SaveColumnWidths(TIniFile& ini) const
 {
-    ini.WriteInteger(kIniParams, QStringLiteral("Date"), grid_->columnWidth(TRecordingsModel::kDateS));
-    ini.WriteInteger(kIniParams, QStringLiteral("Time"), grid_->columnWidth(TRecordingsModel::kTimeS));
-    ini.WriteInteger(kIniParams, QStringLiteral("Duration"), grid_->columnWidth(TRecordingsModel::kDuration));
+    ini.WriteInteger(ini::kParams, ini::params::kDate, grid_->columnWidth(TRecordingsModel::kDateS));
+    ini.WriteInteger(ini::kParams, ini::params::kTime, grid_->columnWidth(TRecordingsModel::kTimeS));
+    ini.WriteInteger(ini::kParams, ini::params::kDuration, grid_->columnWidth(TRecordingsModel::kDuration));
 }
 
 void TRecordingList::BindNavigator(QToolButton* first, QToolButton* prior, QToolButton* next, QToolButton* last)

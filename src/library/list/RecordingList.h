@@ -26,6 +26,7 @@ class TCatalogue;
 class TCommentSearch;
 class TFindDialog;
 class TIniFile;
+class TLibraryUser;
 class TListHeader;
 class TRecordingGrid;
 struct TListActions;
@@ -90,6 +91,9 @@ public:
     std::function<void()> PlayAction;
     // The move dialog: a "FolderID", or empty when cancelled.
     std::function<QString()> ChooseMoveTarget;
+    // Who is asked for comments, confirmations and copy targets, and told
+    // how an operation ended.
+    TLibraryUser* User = nullptr;
 
     static const QString kSearchFinished;
 

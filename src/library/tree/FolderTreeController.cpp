@@ -4,7 +4,6 @@
 #include "library/catalogue/Catalogue.h"
 #include "library/tree/FolderTree.h"
 #include "profile/ProgramState.h"
-#include "platform/Prompts.h"
 
 #include <QAction>
 #include <QFile>
@@ -62,31 +61,32 @@ TFolderTreeController::TFolderTreeController(TFolderTree& tree, TCatalogue& cata
     NodeSelected(nullptr);
 }
 
-void TFolderTreeController::StartUp(const TCatalogue::TOpenReport& opened)
+QString TFolderTreeController::StartUp(const TCatalogue::TOpenReport& opened)
 {
     if (opened.FoldersCreated) {
         tree_.clear();
         tree_.setCurrentItem(tree_.NewNode(nullptr, -1, TCatalogue::kGeneral, opened.GeneralFolderId));
     }
+    QString broken;
     if (QFile::exists(AppFile(kLegacyTreeFile))) {
-        ImportLegacyTree();
+        broken = ImportLegacyTree();
     } else if (QFile::exists(AppFile(kTreeFile))) {
-        if (opened.FoldersCreated) RebuildFolders(opened.GeneralFolderId);
-        else LoadTree();
+        broken = opened.FoldersCreated ? RebuildFolders(opened.GeneralFolderId) : LoadTree();
     }
     ShowEveryFolder();
     tree_.SetLabelEditing(false);
     if (!tree_.currentItem() && tree_.FirstNode()) tree_.setCurrentItem(tree_.FirstNode());
     // The catalogue follows the node shown as selected.
     NodeSelected(tree_.currentItem());
+    return broken;
 }
 
-void TFolderTreeController::RebuildFolders(const QString& generalId)
+QString TFolderTreeController::RebuildFolders(const QString& generalId)
 {
     // The folders table started afresh, but Tree.ini still knows each
     // folder's name and the identifier its recordings carry.
     const TTreeFileContents contents = LoadTreeFile(AppFile(kTreeFile));
-    if (contents.Nodes.empty()) return;
+    if (contents.Nodes.empty()) return QString();
     std::vector<TTreeNodeRecord> nodes = contents.Nodes;
     TCatalogueTable& folders = catalogue_.Folders();
     for (TTreeNodeRecord& node : nodes) {
@@ -106,7 +106,7 @@ void TFolderTreeController::RebuildFolders(const QString& generalId)
     catalogue_.SaveTable(folders);
     tree_.Build(nodes);
     tree_.setCurrentItem(tree_.FirstNode());
-    if (contents.Broken) ReportBrokenTree(contents.BrokenAt);
+    return BrokenTreeMessage(contents);
 }
 
 void TFolderTreeController::ShowEveryFolder()
@@ -132,24 +132,25 @@ void TFolderTreeController::SaveTree()
     SaveTreeFile(AppFile(kTreeFile), tree_.Records());
 }
 
-void TFolderTreeController::ReportBrokenTree(int node)
+QString TFolderTreeController::BrokenTreeMessage(const TTreeFileContents& contents)
 {
-    Prompts().ShowError(QStringLiteral("Error loading the folder tree: node %1 is more than one level below the "
-                                       "node before it. The folders from there on are not shown.")
-                            .arg(node));
+    if (!contents.Broken) return QString();
+    return QStringLiteral("Error loading the folder tree: node %1 is more than one level below the "
+                          "node before it. The folders from there on are not shown.")
+        .arg(contents.BrokenAt);
 }
 
-void TFolderTreeController::LoadTree()
+QString TFolderTreeController::LoadTree()
 {
     const TTreeFileContents contents = LoadTreeFile(AppFile(kTreeFile));
     tree_.Build(contents.Nodes);
-    if (contents.Broken) ReportBrokenTree(contents.BrokenAt);
+    return BrokenTreeMessage(contents);
 }
 
-void TFolderTreeController::ImportLegacyTree()
+QString TFolderTreeController::ImportLegacyTree()
 {
     QFile file(AppFile(kLegacyTreeFile));
-    if (!file.open(QIODevice::ReadOnly)) return;
+    if (!file.open(QIODevice::ReadOnly)) return QString();
     const TTreeFileContents contents = ParseLegacyTree(file.readAll());
     file.close();
     tree_.Build(contents.Nodes);
@@ -158,7 +159,7 @@ void TFolderTreeController::ImportLegacyTree()
     // The tree is safe in Tree.ini before its only other copy goes.
     SaveTree();
     QFile::remove(AppFile(kLegacyTreeFile));
-    if (contents.Broken) ReportBrokenTree(contents.BrokenAt);
+    return BrokenTreeMessage(contents);
 }
 
 void TFolderTreeController::AttachFoldersByName()
@@ -257,7 +258,7 @@ void TFolderTreeController::RenameNode()
     QTreeWidgetItem* node = tree_.currentItem();
     if (!node) return;
     if (node->text(0) == TCatalogue::kGeneral) {
-        Prompts().ShowMessage(QStringLiteral("General folder can not be renamed"));
+        if (User) User->Tell(QStringLiteral("General folder can not be renamed"));
         return;
     }
     tree_.SetLabelEditing(true);
@@ -285,11 +286,11 @@ void TFolderTreeController::DeleteNode()
     QTreeWidgetItem* node = tree_.currentItem();
     if (!node) return;
     if (node->text(0) == TCatalogue::kGeneral) {
-        Prompts().ShowMessage(QStringLiteral("General folder can not be deleted"));
+        if (User) User->Tell(QStringLiteral("General folder can not be deleted"));
         return;
     }
-    if (!Prompts().Confirm(QStringLiteral("Delete node? All of your files will be deleted \n"
-                                          "All of child nodes and files if existing will be also deleted"))) {
+    if (!User || !User->Confirm(QStringLiteral("Delete node? All of your files will be deleted \n"
+                                               "All of child nodes and files if existing will be also deleted"))) {
         return;
     }
     DeletingFolder = true;
@@ -304,7 +305,7 @@ void TFolderTreeController::DeleteNode()
     } catch (const std::exception& e) {
         DeletingFolder = false;
         SaveTree();
-        Prompts().ShowError(QString::fromStdString(e.what()));
+        if (User) User->Fail(QString::fromStdString(e.what()));
         return;
     }
     DeletingFolder = false;

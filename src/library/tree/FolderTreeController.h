@@ -4,6 +4,7 @@
 // with their enabling rules, the name edit, and deleting a folder with
 // everything in it.
 
+#include "library/LibraryUser.h"
 #include "library/catalogue/Catalogue.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@ namespace qvr {
 
 class TFolderTree;
 struct TTreeActions;
+struct TTreeFileContents;
 
 class TFolderTreeController : public QObject {
     Q_OBJECT
@@ -31,15 +33,17 @@ public:
     // from Tree.ini; when the folders table was just made, its rows are made
     // again from Tree.ini, or it holds "General" alone. Every folder row
     // gets a node, and recordings whose folder is gone go into one folder
-    // made for them. The first node is selected.
-    void StartUp(const TCatalogue::TOpenReport& opened);
+    // made for them. The first node is selected. A tree file cut short at a
+    // node that skips a level gives the message to show (empty otherwise).
+    QString StartUp(const TCatalogue::TOpenReport& opened);
     // Writes the tree to Tree.ini.
     void SaveTree();
-    // Rebuilds the tree from Tree.ini.
-    void LoadTree();
+    // Rebuilds the tree from Tree.ini; the message of a broken file, as StartUp.
+    QString LoadTree();
     // Rebuilds the tree from an old Tree.d, gives each node its folder (by
-    // name), writes Tree.ini and only then deletes Tree.d.
-    void ImportLegacyTree();
+    // name), writes Tree.ini and only then deletes Tree.d; the message of a
+    // broken file, as StartUp.
+    QString ImportLegacyTree();
 
     // The actions of the " &Tree " menu and the tree's pop-up menu.
     void AddNode();
@@ -62,6 +66,8 @@ public:
     std::function<void(const QString& folderId)> MoveRecordingsTo;
     // The list's drag-armed state is cleared after any drop.
     std::function<void()> ClearDragArmed;
+    // Who is told that "General" stays, and asked before a folder goes.
+    TLibraryUser* User = nullptr;
 
 private:
     enum class TPlacement { Sibling, Child, Before };
@@ -71,9 +77,9 @@ private:
     void NameEditConfirmed(QTreeWidgetItem* node);
     void DeleteFolderOf(QTreeWidgetItem* node);
     void AttachFoldersByName();
-    void RebuildFolders(const QString& generalId);
+    QString RebuildFolders(const QString& generalId);
     void ShowEveryFolder();
-    void ReportBrokenTree(int node);
+    static QString BrokenTreeMessage(const TTreeFileContents& contents);
 
     TFolderTree& tree_;
     TCatalogue& catalogue_;
