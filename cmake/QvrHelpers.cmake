@@ -1,10 +1,19 @@
-# qvr_library(<name> SOURCES ... [WIDGETLESS] LINKS ...)
+include(${CMAKE_CURRENT_LIST_DIR}/QvrBuildSpeed.cmake)
+
+# qvr_library(<name> SOURCES ... LINKS ...)
 # One static library per subsystem folder; PUBLIC include root is src/.
+# A library that links Qt6::Widgets itself gets the widget headers
+# precompiled, any other the core set.
 function(qvr_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  if("Qt6::Widgets" IN_LIST ARG_LINKS)
+    qvr_precompiled_headers(${name} widgets)
+  else()
+    qvr_precompiled_headers(${name} core)
+  endif()
 endfunction()
 
 # qvr_test(<name> SOURCES ... LINKS ... [PLATFORM qpa-platform])
@@ -15,6 +24,7 @@ function(qvr_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT;PLATFORM" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qvr_testsupport ${ARG_LINKS})
+  qvr_test_precompiled_headers(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()

@@ -20,7 +20,16 @@ for a in "$@"; do
   esac
 done
 launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # ccache caches sources compiled over a precompiled header only with
+  # these (its manual, "Precompiled headers"); kept beside the user's own.
+  sloppy="$(ccache -k sloppiness 2>/dev/null | tr -d ' ' || true)"
+  for s in pch_defines time_macros include_file_mtime include_file_ctime; do
+    [[ ",$sloppy," == *",$s,"* ]] || sloppy="${sloppy:+$sloppy,}$s"
+  done
+  export CCACHE_SLOPPINESS="$sloppy"
+fi
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "${defines[@]}" >/dev/null
 target_args=()
 if [ ${#targets[@]} -gt 0 ]; then target_args=(--target "${targets[@]}"); fi

@@ -16,17 +16,18 @@ packages=(
   xdg-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sox libsox-fmt-all sndfile-programs sqlite3 espeak-ng
-  # checks of the installed desktop entry and manual page
-  desktop-file-utils man-db file bsdextrautils
+  # checks of the installed desktop entry and manual page, and of the Debian package
+  desktop-file-utils man-db file bsdextrautils dpkg-dev
   # headless display and a sound server for the playback tests
   xvfb xauth dbus pipewire pipewire-pulse wireplumber pulseaudio-utils
 )
 
+# One query for all: the installed ones, then what is left.
+installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+  awk '$NF == "installed" && $(NF-1) == "ok" { printf "%s ", $1 }')"
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

@@ -6,13 +6,13 @@ namespace qvr {
 
 namespace {
 
-std::uint32_t Le32(const QByteArray& b, qsizetype at)
+std::uint32_t SizeAt(const QByteArray& b, qsizetype at)
 {
     return static_cast<std::uint8_t>(b[at]) | (static_cast<std::uint8_t>(b[at + 1]) << 8) |
            (static_cast<std::uint8_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24);
 }
 
-QByteArray Put32(std::uint32_t v)
+QByteArray SizeBytes(std::uint32_t v)
 {
     QByteArray b(4, 0);
     for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -33,7 +33,7 @@ TWavRepair RepairWavSizes(const QString& path)
     bool haveFormat = false;
     while (at + 8 <= head.size()) {
         const QByteArray id = head.mid(at, 4);
-        const std::uint32_t size = Le32(head, at + 4);
+        const std::uint32_t size = SizeAt(head, at + 4);
         if (id == "fmt ") {
             if (size < 16 || at + 8 + qsizetype(size) > head.size()) return r;
             r.Format.Clear();
@@ -49,9 +49,9 @@ TWavRepair RepairWavSizes(const QString& path)
             r.AudioBytes = whole;
             if (size != whole) {
                 f.seek(at + 4);
-                f.write(Put32(static_cast<std::uint32_t>(whole)));
+                f.write(SizeBytes(static_cast<std::uint32_t>(whole)));
                 f.seek(4);
-                f.write(Put32(static_cast<std::uint32_t>(dataStart - 8 + whole)));
+                f.write(SizeBytes(static_cast<std::uint32_t>(dataStart - 8 + whole)));
                 r.Changed = f.flush();
             }
             return r;

@@ -10,18 +10,18 @@ public:
 };
 
 TSystemClock systemClock;
-TClock* current = nullptr;
+TClock* currentClock = nullptr;
 
 }  // namespace
 
 TClock& Clock()
 {
-    return current ? *current : static_cast<TClock&>(systemClock);
+    return currentClock ? *currentClock : static_cast<TClock&>(systemClock);
 }
 
 void SetClock(TClock* clock)
 {
-    current = clock;
+    currentClock = clock;
 }
 
 }  // namespace qvr

@@ -123,7 +123,7 @@ TEndedPrompts& EndedPrompts()
     return prompts;
 }
 
-bool ended = false;
+bool promptsEnded = false;
 QWidget* parent_ = nullptr;
 
 TQtPrompts& QtPrompts()
@@ -132,19 +132,19 @@ TQtPrompts& QtPrompts()
     return prompts;
 }
 
-TPrompts* current = nullptr;
+TPrompts* currentPrompts = nullptr;
 
 }  // namespace
 
 TPrompts& Prompts()
 {
-    if (ended) return EndedPrompts();
-    return current ? *current : QtPrompts();
+    if (promptsEnded) return EndedPrompts();
+    return currentPrompts ? *currentPrompts : QtPrompts();
 }
 
 void SetPrompts(TPrompts* prompts)
 {
-    current = prompts;
+    currentPrompts = prompts;
 }
 
 void SetPromptsParent(QWidget* parent)
@@ -160,7 +160,7 @@ QWidget* PromptsParent()
 void EndPrompts(std::function<void(const QString&)> unshown)
 {
     EndedPrompts().Unshown = std::move(unshown);
-    ended = true;
+    promptsEnded = true;
     // A dialog's own loop ends once the handler running now returns.
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(w);
@@ -170,13 +170,13 @@ void EndPrompts(std::function<void(const QString&)> unshown)
 
 void ResumePrompts()
 {
-    ended = false;
+    promptsEnded = false;
     EndedPrompts().Unshown = nullptr;
 }
 
 bool PromptsEnded()
 {
-    return ended;
+    return promptsEnded;
 }
 
 }  // namespace qvr

@@ -17,7 +17,9 @@ void LoadModemParams()
     p.Model = s(kModel);
     p.Reset = s(kReset);
     p.Answer = s(kAnswer);
-    p.Monitor = s(kMonitor);
+    // Spelled out: a library source that uses namespace ini may share this
+    // one's unity batch, and ini has a kMonitor of its own.
+    p.Monitor = s(ini::modem::kMonitor);
     p.Port = IniFile->ReadInteger(ini::kModem, kPort, 1);
     p.VoiceMode = s(kVoiceMode);
     p.InitVoice = s(kInitVoice);

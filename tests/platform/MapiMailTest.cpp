@@ -20,14 +20,14 @@ using namespace qvr;
 
 namespace {
 
-void Write(const QString& path, const QByteArray& bytes)
+void WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     f.write(bytes);
 }
 
-QByteArray Read(const QString& path)
+QByteArray ReadBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
@@ -60,7 +60,7 @@ TEST(MapiMail, TheMessageGoesToXdgEmailAndSuccessIsCodeZero)
 {
     test::TStandInMail xdgEmail;
     QTemporaryDir dir;
-    Write(dir.filePath("a.wav"), "a");
+    WriteBytes(dir.filePath("a.wav"), "a");
     TMAPIMail mail;
     mail.Recipients = {"support@varnel.example.com", "cc:boss@example.com"};
     mail.Subject = QStringLiteral("QVR v1.8.3 support");
@@ -162,11 +162,11 @@ TEST(MapiMail, ARecordingFolderWithBlanksAndACommaReachesTheMailProgramAsOneFile
     const QString config = dir.filePath("config");
     ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(data + "/applications") && QDir().mkpath(config));
     const QString record = dir.filePath("compose");
-    Write(bin + "/thunderbird", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$QVR_COMPOSE\"\n");
+    WriteBytes(bin + "/thunderbird", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$QVR_COMPOSE\"\n");
     QFile::setPermissions(bin + "/thunderbird", QFile::ReadOwner | QFile::ExeOwner);
-    Write(data + "/applications/thunderbird.desktop",
+    WriteBytes(data + "/applications/thunderbird.desktop",
           "[Desktop Entry]\nType=Application\nName=Mail\nExec=thunderbird %u\nMimeType=x-scheme-handler/mailto;\n");
-    Write(config + "/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=thunderbird.desktop\n");
+    WriteBytes(config + "/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=thunderbird.desktop\n");
     TEnv path("PATH", bin.toLocal8Bit() + ':' + qgetenv("PATH"));
     TEnv dataHome("XDG_DATA_HOME", data.toLocal8Bit());
     TEnv configHome("XDG_CONFIG_HOME", config.toLocal8Bit());
@@ -177,14 +177,14 @@ TEST(MapiMail, ARecordingFolderWithBlanksAndACommaReachesTheMailProgramAsOneFile
     const QString folder = dir.filePath("Call recordings, 2006");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QStringList files{folder + "/1_20061214_093005.wav", folder + "/1_20061214_101500.wav"};
-    Write(files[0], "first call");
-    Write(files[1], "second call");
+    WriteBytes(files[0], "first call");
+    WriteBytes(files[1], "second call");
     TMAPIMail mail;
     mail.Attachments = files;
     mail.Body = QStringLiteral("Hello,\n\n\nRecorded with Quorvel\n");
     ASSERT_TRUE(mail.Send()) << mail.LastErrorMessage().toStdString();
 
-    QStringList args = QString::fromUtf8(Read(record)).split(QLatin1Char('\0'));
+    QStringList args = QString::fromUtf8(ReadBytes(record)).split(QLatin1Char('\0'));
     ASSERT_GE(args.size(), 2);
     EXPECT_EQ(args[0], "-compose");
     // attachment='<file>,<file>': split where the mail program splits it.
@@ -196,7 +196,7 @@ TEST(MapiMail, ARecordingFolderWithBlanksAndACommaReachesTheMailProgramAsOneFile
     ASSERT_EQ(received.size(), 2) << fields.toStdString();
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(QFileInfo(received[i]).fileName(), QFileInfo(files[i]).fileName());
-        EXPECT_EQ(Read(received[i]), Read(files[i]));
+        EXPECT_EQ(ReadBytes(received[i]), ReadBytes(files[i]));
     }
     QDir(QFileInfo(received[0]).path()).removeRecursively();
 }

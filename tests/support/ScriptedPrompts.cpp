@@ -7,8 +7,9 @@ namespace qvr::test {
 namespace {
 
 // GCC 12 takes a moved-from std::optional<QString> for uninitialised here
-// (a known false positive of -Wmaybe-uninitialized).
+// (a known false positive of -Wmaybe-uninitialized); this file only.
 #if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
@@ -132,3 +133,7 @@ int TScriptedPrompts::ExecDialog(QDialog& dialog)
 }
 
 }  // namespace qvr::test
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif

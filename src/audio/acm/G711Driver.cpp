@@ -9,6 +9,9 @@
 
 namespace qvr::acm {
 
+// Each driver names its helpers alike; its own namespace keeps them apart
+// where the library compiles several files as one.
+namespace g711 {
 namespace {
 
 struct TG711Coding {
@@ -137,6 +140,7 @@ std::unique_ptr<TCodecStream> OpenStream(const TFormatFields& src, const TFormat
 }
 
 }  // namespace
+}  // namespace g711
 
 const TAcmDriver& MuLawDriver()
 {
@@ -147,11 +151,11 @@ const TAcmDriver& MuLawDriver()
         .FormatTag = TagMuLaw,
         .TagName = "G.711 mu-law",
         .MaxFormatSize = 18,
-        .Knows = &Knows<kMuLaw>,
-        .StandardFormats = &StandardFormats<kMuLaw>,
-        .FormatText = &FormatText,
-        .Suggest = &Suggest<kMuLaw>,
-        .OpenStream = &OpenStream<kMuLaw>,
+        .Knows = &g711::Knows<g711::kMuLaw>,
+        .StandardFormats = &g711::StandardFormats<g711::kMuLaw>,
+        .FormatText = &g711::FormatText,
+        .Suggest = &g711::Suggest<g711::kMuLaw>,
+        .OpenStream = &g711::OpenStream<g711::kMuLaw>,
     };
     return driver;
 }
@@ -165,11 +169,11 @@ const TAcmDriver& ALawDriver()
         .FormatTag = TagALaw,
         .TagName = "G.711 A-law",
         .MaxFormatSize = 18,
-        .Knows = &Knows<kALaw>,
-        .StandardFormats = &StandardFormats<kALaw>,
-        .FormatText = &FormatText,
-        .Suggest = &Suggest<kALaw>,
-        .OpenStream = &OpenStream<kALaw>,
+        .Knows = &g711::Knows<g711::kALaw>,
+        .StandardFormats = &g711::StandardFormats<g711::kALaw>,
+        .FormatText = &g711::FormatText,
+        .Suggest = &g711::Suggest<g711::kALaw>,
+        .OpenStream = &g711::OpenStream<g711::kALaw>,
     };
     return driver;
 }

@@ -11,6 +11,9 @@
 
 namespace qvr::acm {
 
+// Each driver names its helpers alike; its own namespace keeps them apart
+// where the library compiles several files as one.
+namespace adpcm {
 namespace {
 
 namespace ima = codec::ima;
@@ -189,6 +192,7 @@ std::unique_ptr<TCodecStream> OpenStream(const TFormatFields& src, const TFormat
 }
 
 }  // namespace
+}  // namespace adpcm
 
 const TAcmDriver& ImaAdpcmDriver()
 {
@@ -199,11 +203,11 @@ const TAcmDriver& ImaAdpcmDriver()
         .FormatTag = TagImaAdpcm,
         .TagName = "IMA ADPCM",
         .MaxFormatSize = 20,
-        .Knows = &Knows,
-        .StandardFormats = &StandardFormats,
-        .FormatText = &FormatText,
-        .Suggest = &Suggest,
-        .OpenStream = &OpenStream,
+        .Knows = &adpcm::Knows,
+        .StandardFormats = &adpcm::StandardFormats,
+        .FormatText = &adpcm::FormatText,
+        .Suggest = &adpcm::Suggest,
+        .OpenStream = &adpcm::OpenStream,
     };
     return driver;
 }

@@ -10,6 +10,9 @@
 
 namespace qvr::acm {
 
+// Each driver names its helpers alike; its own namespace keeps them apart
+// where the library compiles several files as one.
+namespace pcm {
 namespace {
 
 using codec::TPcmLayout;
@@ -144,6 +147,7 @@ std::unique_ptr<TCodecStream> OpenStream(const TFormatFields& src, const TFormat
 }
 
 }  // namespace
+}  // namespace pcm
 
 const TAcmDriver& PcmDriver()
 {
@@ -154,11 +158,11 @@ const TAcmDriver& PcmDriver()
         .FormatTag = TagPcm,
         .TagName = "PCM",
         .MaxFormatSize = 18,
-        .Knows = &Knows,
-        .StandardFormats = &StandardFormats,
-        .FormatText = &FormatText,
-        .Suggest = &Suggest,
-        .OpenStream = &OpenStream,
+        .Knows = &pcm::Knows,
+        .StandardFormats = &pcm::StandardFormats,
+        .FormatText = &pcm::FormatText,
+        .Suggest = &pcm::Suggest,
+        .OpenStream = &pcm::OpenStream,
     };
     return driver;
 }

@@ -23,6 +23,7 @@ const QString TCatalogue::kFoldersFile = QStringLiteral("Folders.d");
 const QString TCatalogue::kRecordingsFile = QStringLiteral("Recordings.d");
 const QString TCatalogue::kGeneral = QStringLiteral("General");
 const QString TCatalogue::kRecovered = QStringLiteral("Recovered recordings");
+const QString TCatalogue::kFolderId = QStringLiteral("FolderID");
 
 namespace {
 

@@ -113,6 +113,7 @@ public:
     static const QString kRecordingsFile;  // "Recordings.d"
     static const QString kGeneral;         // "General"
     static const QString kRecovered;       // "Recovered recordings"
+    static const QString kFolderId;        // "FolderID": a folder's key, and a recording's folder
 
 signals:
     // The recordings table changed or moved to another row.

@@ -1,6 +1,7 @@
 #include "library/tree/FolderTreeController.h"
 
 #include "library/LibraryActions.h"
+#include "library/catalogue/Catalogue.h"
 #include "library/tree/FolderTree.h"
 #include "profile/ProgramState.h"
 
@@ -16,7 +17,6 @@ const QString TFolderTreeController::kLegacyTreeFile = QStringLiteral("Tree.d");
 
 namespace {
 
-const QString kFolderId = QStringLiteral("FolderID");
 const QString kFolderName = QStringLiteral("FolderName");
 
 }  // namespace
@@ -90,16 +90,16 @@ QString TFolderTreeController::RebuildFolders(const QString& generalId)
     std::vector<TTreeNodeRecord> nodes = contents.Nodes;
     TCatalogueTable& folders = catalogue_.Folders();
     for (TTreeNodeRecord& node : nodes) {
-        const bool taken = node.FolderId.isEmpty() || folders.Locate(kFolderId, node.FolderId);
+        const bool taken = node.FolderId.isEmpty() || folders.Locate(TCatalogue::kFolderId, node.FolderId);
         folders.Append();
         if (taken) node.FolderId = folders.NewKey();
-        folders.SetFieldValue(kFolderId, node.FolderId);
+        folders.SetFieldValue(TCatalogue::kFolderId, node.FolderId);
         folders.SetFieldValue(kFolderName, node.Name);
         folders.Post();
     }
     if (nodes.front().Name == TCatalogue::kGeneral) {
         // The old "General" comes back with its own identifier.
-        if (folders.Locate(kFolderId, generalId)) folders.Delete();
+        if (folders.Locate(TCatalogue::kFolderId, generalId)) folders.Delete();
     } else {
         nodes.insert(nodes.begin(), TTreeNodeRecord{0, TCatalogue::kGeneral, generalId, false});
     }
@@ -117,7 +117,7 @@ void TFolderTreeController::ShowEveryFolder()
     for (QTreeWidgetItem* node : tree_.Nodes()) shown.insert(TFolderTree::FolderId(node));
     catalogue_.AdoptOrphanRecordings();
     TCatalogueTable& folders = catalogue_.Folders();
-    const int idField = folders.FieldIndex(kFolderId);
+    const int idField = folders.FieldIndex(TCatalogue::kFolderId);
     const int nameField = folders.FieldIndex(kFolderName);
     for (int i = 0; i < folders.RecordCount(); ++i) {
         const QString id = folders.Value(i, idField).toString();
@@ -165,7 +165,7 @@ QString TFolderTreeController::ImportLegacyTree()
 void TFolderTreeController::AttachFoldersByName()
 {
     TCatalogueTable& folders = catalogue_.Folders();
-    const int idField = folders.FieldIndex(kFolderId);
+    const int idField = folders.FieldIndex(TCatalogue::kFolderId);
     const int nameField = folders.FieldIndex(kFolderName);
     QSet<int> taken;
     for (QTreeWidgetItem* node : tree_.Nodes()) {
@@ -182,7 +182,7 @@ void TFolderTreeController::AttachFoldersByName()
             // that it can be used (and renamed) like any other.
             folders.Append();
             id = folders.NewKey();
-            folders.SetFieldValue(kFolderId, id);
+            folders.SetFieldValue(TCatalogue::kFolderId, id);
             folders.SetFieldValue(kFolderName, node->text(0));
             folders.Post();
             catalogue_.SaveTable(folders);
@@ -214,7 +214,7 @@ void TFolderTreeController::AddFolder(TPlacement placement)
     TCatalogueTable& folders = catalogue_.Folders();
     folders.Append();
     const QString id = folders.NewKey();
-    folders.SetFieldValue(kFolderId, id);
+    folders.SetFieldValue(TCatalogue::kFolderId, id);
     folders.SetFieldValue(kFolderName, QString());
     folders.Post();
     catalogue_.SaveTable(folders);
@@ -323,7 +323,7 @@ void TFolderTreeController::DeleteFolderOf(QTreeWidgetItem* node)
         TCatalogueBatch batch(recordings);
         recordings.First();
         while (recordings.RecordCount() > 0 && !recordings.Eof()) {
-            if (recordings.FieldText(kFolderId) == id) recordings.Delete();
+            if (recordings.FieldText(TCatalogue::kFolderId) == id) recordings.Delete();
             else recordings.Next();
         }
         batch.Commit();
