@@ -21,7 +21,8 @@ TModemSetup::TModemSetup(TfmQvr& window, TfmModem& modem) : window_(window)
     queryModem_ = std::make_unique<TfmQueryModem>(&window);
     fmQueryModem = queryModem_.get();
     parse_ = std::make_unique<TfmParse>(modem, *queryModem_, messages_);
-    discovery_ = std::make_unique<TModemDiscovery>(modem, installed_, messages_);
+    installed_ = SystemModemList();
+    discovery_ = std::make_unique<TModemDiscovery>(modem, *installed_);
     discovery_->Progress = progress_.get();
     // A close granted during the scan (the closer, the end of the session) ends it.
     discovery_->Cancelled = [&window] { return window.CloseGranted(); };

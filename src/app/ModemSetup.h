@@ -41,7 +41,7 @@ private:
     std::unique_ptr<TfmNoModem> noModem_;
     std::unique_ptr<TfmQueryModem> queryModem_;
     std::unique_ptr<TfmParse> parse_;
-    TUdevModemList installed_;
+    std::unique_ptr<TInstalledModemList> installed_;
     std::unique_ptr<TModemDiscovery> discovery_;
     std::unique_ptr<TModemWizard> logic_;
     std::unique_ptr<TSpecModemForm> wizard_;

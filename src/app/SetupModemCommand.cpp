@@ -16,6 +16,7 @@
 #include "setup/CapabilityReader.h"
 #include "setup/ModemDiscovery.h"
 #include "setup/ModemWizard.h"
+#include "setup/ProfileSnapshot.h"
 #include "setup/QueryMemo.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@
 namespace qvr {
 
 namespace {
+
+const QString kNeedsVoice = QStringLiteral("recording needs a voice modem that answers the V.253 voice commands");
 
 void Say(FILE* stream, const QString& text)
 {
@@ -158,8 +161,8 @@ int RunSetupModem(int argc, char** argv, const TStartOptions& options)
         TPlainQueryMemo memo;
         TSetupPrompts messages;
         TfmParse parse(modem, memo, messages);
-        TUdevModemList installed;
-        TModemDiscovery discovery(modem, installed, messages);
+        const std::unique_ptr<TInstalledModemList> installed = SystemModemList();
+        TModemDiscovery discovery(modem, *installed);
         TModemWizard wizard(modem, parse, discovery, messages);
 
         discovery.FindModems();
@@ -168,16 +171,23 @@ int RunSetupModem(int argc, char** argv, const TStartOptions& options)
             if (discovery.FoundModems[k].Port == asked) index = k;
         }
         if (discovery.FoundCount <= 0) {
-            IniFile->WriteBool(ini::kParams, ini::params::kVoicefeatures, false);
+            // Nothing found changes nothing: the profile in qvr.ini stays.
             prompts.ShowMessage(discovery.NoModemMessage());
         } else if (index == 0) {
-            prompts.ShowMessage(QStringLiteral("No modem found on COM%1").arg(asked));
+            QString message = QStringLiteral("No modem found on COM%1").arg(asked);
+            if (const QString problem = discovery.PortProblem(asked); !problem.isEmpty()) message += '\n' + problem;
+            prompts.ShowMessage(message);
         } else {
             wizard.Confirm(index);
-            LoadModemParams();
-            PrintSummary();
-            const bool voice = IniFile->ReadBool(ini::kParams, ini::params::kVoicefeatures, false);
-            result = voice ? smVoice : smNoVoice;
+            result = smNoVoice;
+            // Otherwise the message has said why, and what stayed.
+            if (wizard.Replaced) {
+                LoadModemParams();
+                PrintSummary();
+                const QString obstacle = RecordingObstacle();
+                if (obstacle.isEmpty()) result = smVoice;
+                else Say(stderr, QStringLiteral("qvr: this modem cannot record calls: %1; %2").arg(obstacle, kNeedsVoice));
+            }
         }
     } catch (const std::exception& e) {
         Say(stderr, QStringLiteral("qvr: ") + QString::fromLocal8Bit(e.what()));

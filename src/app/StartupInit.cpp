@@ -88,7 +88,13 @@ void TfmInitQVR::ApplyToWindow()
             if (row) CurCompression = *row;
             else Prompts().ShowError(QStringLiteral("Read beyond end of file"));
         }
-        if (!VoiceFeatures) Prompts().ShowError(QStringLiteral("Your modem does not support V.253/IS-101 standard"));
+        // Said once for the modem set up, not at every start.
+        if (!VoiceFeatures && !IniFile->ReadBool(ini::kParams, ini::params::kNoVoiceMsgShown, false)) {
+            IniFile->WriteBool(ini::kParams, ini::params::kNoVoiceMsgShown, true);
+            Prompts().ShowError(QStringLiteral("Your modem does not support V.253/IS-101 standard\n"
+                                               "Recording needs a voice modem that answers the V.253 voice commands: "
+                                               "plug one in and choose Find modems in the settings."));
+        }
         window_.SetRecordEnabled(VoiceFeatures);
     }
     QDir(AppDir).mkdir(QStringLiteral("wav"));

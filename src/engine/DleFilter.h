@@ -1,9 +1,10 @@
 #pragma once
 // Voice data arrives DLE-shielded: a data byte 0x10 is sent as 0x10 0x10,
-// and 0x10 followed by any other byte is an event code of the modem (a
-// DTMF digit, busy tone, end of data...). The filter gives back the audio
-// bytes and reports the events; a 0x10 at the end of one arrival waits for
-// the next.
+// two of them in a row may come as 0x10 0x1A (<DLE><SUB>, which V.253
+// allows and Intel's and Conexant's manuals list), and 0x10 followed by any
+// other byte is an event code of the modem (a DTMF digit, busy tone, end of
+// data...). The filter gives back the audio bytes and reports the events; a
+// 0x10 at the end of one arrival waits for the next.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 namespace qvr {
 
 inline constexpr std::uint8_t kDle = 0x10;
+inline constexpr std::uint8_t kSub = 0x1A;
 
 class TDleFilter {
 public:
@@ -23,8 +25,14 @@ public:
     {
         if (pending_) {
             pending_ = false;
-            if (byte == kDle) onData(byte);
-            else onEvent(byte);
+            if (byte == kDle) {
+                onData(kDle);
+            } else if (byte == kSub) {
+                onData(kDle);
+                onData(kDle);
+            } else {
+                onEvent(byte);
+            }
         } else if (byte == kDle) {
             pending_ = true;
         } else {

@@ -14,6 +14,7 @@
 #include "engine/DleFilter.h"
 #include "engine/LineAnalysis.h"
 #include "engine/LineReader.h"
+#include "engine/SampleOrder.h"
 #include "engine/serial/ComPort.h"
 #include "platform/Errors.h"
 #include "profile/Disp.h"
@@ -26,6 +27,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qvr {
 
@@ -73,7 +75,10 @@ public:
     // Closes both converters (what they still hold is dropped) and leaves
     // voice mode; the port stays as it is.
     void EndReception();
-    void SignedToUnsigned(std::uint8_t* chunk, int length) const;
+    // Puts a chunk of linear samples into the order WAV files use: 8-bit
+    // two's complement becomes offset binary, 16-bit offset binary two's
+    // complement (the sign bit flipped); other data is left as it is.
+    void ToWaveOrder(std::uint8_t* chunk, int length) const;
     void cnvWavAudioConverted(std::span<const std::uint8_t> data);
     void DisplayConvertAudioConverted(std::span<const std::uint8_t> data);
     // Silence (0), periodic signal (1) or neither (2), with its log line.
@@ -153,6 +158,10 @@ public:
     int EndCallCount = 0;
     TQuietWindow QuietHistory;  // the sliding window of quiet verdicts
     bool WriteFailed = false;   // the recording's file refused audio: nothing more is written
+    // How this reception's linear samples come: stated by the coding's
+    // name, found from the call's first quarter second, or taken from the
+    // profile; Unsure for codings that are not linear PCM.
+    TSampleOrder SampleOrder = TSampleOrder::Unsure;
 
     // The main window's level display and its Stop action.
     std::function<void(const TDisp&)> DisplayData;
@@ -207,7 +216,10 @@ private:
     // Voice reception.
     void SetUpReception();
     void VoiceReceive(int count);
+    void VoiceData(std::uint8_t byte);
     void VoiceByte(std::uint8_t byte);
+    void PrepareSampleOrder(int rate);
+    void DecideSampleOrder();
     void EndOfCallTest();
     void LoadModemFormat();
     void CloseConverters();
@@ -221,6 +233,11 @@ private:
     QElapsedTimer resumedClock_;
     TConnectReplySkip connectReply_;
     TDleFilter dle_;
+    // The first quarter second of a linear coding whose name leaves its
+    // order open, held until it has told the order.
+    std::vector<std::uint8_t> heldStart_;
+    std::size_t holdBytes_ = 0;
+    int sampleBits_ = 0;
 };
 
 

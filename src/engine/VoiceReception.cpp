@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace qvr {
 
 void TfmModem::SetUpReception()
@@ -38,6 +40,7 @@ void TfmModem::BeginReception()
     LoadModemFormat();
     cnvWav.SetFormatIn(DisplayConvert.FormatIn());
     cnvWav.SetFormatOut(fmSettings->RecordConvert.FormatOut());
+    PrepareSampleOrder(rate);
 
     FileChunkLen = -1;
     DisplayChunkLen = -1;
@@ -55,6 +58,8 @@ void TfmModem::BeginReception()
 
 void TfmModem::EndReception()
 {
+    // A call shorter than the held start still gets its samples.
+    if (holdBytes_ != 0 && !heldStart_.empty()) DecideSampleOrder();
     CloseConverters();
     Receiving = false;
 }
@@ -82,10 +87,80 @@ void TfmModem::LoadModemFormat()
     DisplayConvert.FormatIn().LoadFromBytes(block);
 }
 
-void TfmModem::SignedToUnsigned(std::uint8_t* chunk, int length) const
+namespace {
+
+QString OrderName(TSampleOrder order)
 {
-    if (!CurCompression.Name.Equals("SIGNED PCM")) return;
-    for (int i = 0; i < length; ++i) chunk[i] ^= 0x80;  // the sign bit flipped
+    return order == TSampleOrder::Signed ? QStringLiteral("two's complement (signed)")
+                                         : QStringLiteral("offset binary (unsigned)");
+}
+
+QLatin1String OrderKey(int bits)
+{
+    return bits == 16 ? ini::modem::kLinearSigned16 : ini::modem::kLinearSigned8;
+}
+
+// What earlier calls found, or the usual order before any call has told.
+TSampleOrder StoredSampleOrder(int bits)
+{
+    if (!IniFile->ValueExists(ini::kModem, OrderKey(bits))) return UsualSampleOrder(bits);
+    return IniFile->ReadBool(ini::kModem, OrderKey(bits), false) ? TSampleOrder::Signed : TSampleOrder::Unsigned;
+}
+
+}  // namespace
+
+void TfmModem::PrepareSampleOrder(int rate)
+{
+    heldStart_.clear();
+    holdBytes_ = 0;
+    sampleBits_ = 0;
+    SampleOrder = TSampleOrder::Unsure;
+    const bool pcm = CurCompression.Name.Equals("SIGNED PCM") || CurCompression.Name.Equals("UNSIGNED PCM");
+    const int bits = CurCompression.bps.Equals("8") ? 8 : CurCompression.bps.Equals("16") ? 16 : 0;
+    if (!pcm || bits == 0) return;
+    sampleBits_ = bits;
+    SampleOrder = StatedSampleOrder(CurCompression);
+    if (SampleOrder != TSampleOrder::Unsure) return;
+    // The name leaves the order open: nothing reaches the file or the
+    // display until the call's first quarter second has told it, so the
+    // file is right from its first sample.
+    holdBytes_ = static_cast<std::size_t>(std::max(rate / 4, 1) * (bits / 8));
+    heldStart_.reserve(holdBytes_);
+    SampleOrder = StoredSampleOrder(bits);
+}
+
+void TfmModem::DecideSampleOrder()
+{
+    const TSampleOrder found = JudgeSampleOrder(heldStart_, sampleBits_);
+    const TSampleOrder stored = StoredSampleOrder(sampleBits_);
+    if (found == TSampleOrder::Unsure) {
+        // A loud tone or clipping from the first sample: keep what calls
+        // found before rather than risk turning a right stream into noise.
+        SampleOrder = stored;
+        EngineLog(QStringLiteral("Linear voice: the first quarter second does not tell the sample order; read as %1 "
+                                 "as before")
+                      .arg(OrderName(stored)));
+    } else {
+        SampleOrder = found;
+        EngineLog(QStringLiteral("Linear voice: %1, found from the first quarter second").arg(OrderName(found)));
+        const QLatin1String key = OrderKey(sampleBits_);
+        if (found != stored || !IniFile->ValueExists(ini::kModem, key))
+            IniFile->WriteBool(ini::kModem, key, found == TSampleOrder::Signed);
+    }
+    holdBytes_ = 0;
+    for (std::uint8_t byte : heldStart_) VoiceByte(byte);
+    heldStart_.clear();
+}
+
+void TfmModem::ToWaveOrder(std::uint8_t* chunk, int length) const
+{
+    // WAV keeps 8-bit samples as offset binary and 16-bit ones (little-endian)
+    // as two's complement: the other order differs in the sign bit alone.
+    if (sampleBits_ == 8 && SampleOrder == TSampleOrder::Signed) {
+        for (int i = 0; i < length; ++i) chunk[i] ^= 0x80;
+    } else if (sampleBits_ == 16 && SampleOrder == TSampleOrder::Unsigned) {
+        for (int i = 1; i < length; i += 2) chunk[i] ^= 0x80;
+    }
 }
 
 void TfmModem::VoiceReceive(int count)
@@ -97,10 +172,20 @@ void TfmModem::VoiceReceive(int count)
                   (c.isPrint() ? QString(c) : QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0'))));
     };
     const auto shielded = [&](std::uint8_t byte) {
-        dle_.Feed(byte, [this](std::uint8_t data) { VoiceByte(data); }, event);
+        dle_.Feed(byte, [this](std::uint8_t data) { VoiceData(data); }, event);
     };
     for (int i = 0; i < count && ComPort1.CharReady(); ++i) connectReply_.Feed(ComPort1.GetChar(), shielded);
     EndOfCallTest();
+}
+
+void TfmModem::VoiceData(std::uint8_t byte)
+{
+    if (holdBytes_ == 0) {
+        VoiceByte(byte);
+        return;
+    }
+    heldStart_.push_back(byte);
+    if (heldStart_.size() == holdBytes_) DecideSampleOrder();
 }
 
 void TfmModem::VoiceByte(std::uint8_t byte)
@@ -109,12 +194,12 @@ void TfmModem::VoiceByte(std::uint8_t byte)
     DisplayChunk[static_cast<std::size_t>(++DisplayChunkLen)] = byte;
     if (FileChunkLen == static_cast<int>(FileChunk.size()) - 1) {
         FileChunkLen = -1;
-        if (CurCompression.bps.Equals("8")) SignedToUnsigned(FileChunk.data(), static_cast<int>(FileChunk.size()));
+        ToWaveOrder(FileChunk.data(), static_cast<int>(FileChunk.size()));
         cnvWav.Convert(FileChunk);
     }
     if (DisplayChunkLen == static_cast<int>(DisplayChunk.size()) - 1) {
         DisplayChunkLen = -1;
-        if (CurCompression.bps.Equals("8")) SignedToUnsigned(DisplayChunk.data(), static_cast<int>(DisplayChunk.size()));
+        ToWaveOrder(DisplayChunk.data(), static_cast<int>(DisplayChunk.size()));
         if (fmSettings->cbRecord) DisplayConvert.Convert(DisplayChunk);
     }
 }

@@ -57,6 +57,10 @@ inline constexpr QLatin1String kVoiceTrx{"VoiceTrx"};
 inline constexpr QLatin1String kVoiceRec{"VoiceRec"};
 inline constexpr QLatin1String kVoiceCompression{"VoiceCompression"};
 inline constexpr QLatin1String kSamplingFreq{"SamplingFreq"};  // 0 when no coding was recognised
+// Whether the modem's 8-bit and 16-bit linear codings whose names leave it
+// open send two's complement (1) or offset binary (0), as calls showed it.
+inline constexpr QLatin1String kLinearSigned8{"LinearSigned8"};
+inline constexpr QLatin1String kLinearSigned16{"LinearSigned16"};
 inline constexpr QLatin1String kSpeakerOn{"SpeakerOn"};
 inline constexpr QLatin1String kSpeakerOff{"SpeakerOff"};
 inline constexpr QLatin1String kMicGain{"MicGain"};
@@ -83,6 +87,8 @@ inline constexpr QLatin1String kWavDir{"wavDir"};  // relative to the program fo
 // ("%" and "|" inside a folder name written as %25 and %7C).
 inline constexpr QLatin1String kEarlierWavDirs{"EarlierWavDirs"};
 inline constexpr QLatin1String kNoModemMsg{"NoModemMsg"};
+// The start-up has said that the modem set up has no voice features.
+inline constexpr QLatin1String kNoVoiceMsgShown{"NoVoiceMsgShown"};
 inline constexpr QLatin1String kWebAddress{"WebAddress"};
 inline constexpr QLatin1String kSupportAddress{"SupportAddress"};
 // The list's column widths.

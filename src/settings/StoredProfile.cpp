@@ -1,10 +1,33 @@
 #include "settings/StoredProfile.h"
 
+#include "log/Monitor.h"
 #include "profile/ProgramState.h"
+#include "settings/GainCommand.h"
 #include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
 
 namespace qvr {
+
+namespace {
+
+// The gain command of `key` as it can be sent to the modem; a stored value
+// the modem would refuse is mended, and the log says how.
+QString SendableGainOf(QLatin1String key, QLatin1String minKey, QLatin1String maxKey)
+{
+    using namespace ini;
+    const QString stored = IniFile->ReadString(kModem, key, QString());
+    // A profile made by hand may name no range: V.253's whole span.
+    const bool ranged = IniFile->ValueExists(kModem, minKey) || IniFile->ValueExists(kModem, maxKey);
+    const std::optional<TGainRange> range =
+        ranged ? UsableGainRange(IniFile->ReadInteger(kModem, minKey, 0), IniFile->ReadInteger(kModem, maxKey, 255))
+               : TGainRange{0, 255};
+    QString repair;
+    const QString sendable = SendableGain(stored, range, repair);
+    if (!repair.isEmpty()) Log(QStringLiteral("Modem/%1 \"%2\" %3").arg(key, stored, repair));
+    return sendable;
+}
+
+}  // namespace
 
 void LoadModemParams()
 {
@@ -27,7 +50,7 @@ void LoadModemParams()
     p.ForCallerId = s(kForCallerId);
     p.UnfCallerId = s(kUnfCallerId);
     p.Distinctive = s(kDistinctive);
-    p.SpeakerVol = s(kSpeakerVol);
+    p.SpeakerVol = SendableGainOf(kSpeakerVol, kVgtMin, kVgtMax);
     p.LineSelT = s(kLineSelT);
     p.LineSelTRes = s(kLineSelTRes);
     p.BeepTone = s(kBeepTone);
@@ -37,7 +60,7 @@ void LoadModemParams()
     p.VoiceTrx = s(kVoiceTrx);
     p.VoiceRec = s(kVoiceRec);
     p.VoiceCompression = s(kVoiceCompression);
-    p.RecGain = s(kRecGain);
+    p.RecGain = SendableGainOf(kRecGain, kVgrMin, kVgrMax);
     p.SpeakerOn = s(kSpeakerOn);
     p.SpeakerOff = s(kSpeakerOff);
     p.MicGain = s(kMicGain);

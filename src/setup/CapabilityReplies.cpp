@@ -19,10 +19,16 @@ bool ContainsAny(const QString& text, std::initializer_list<const char*> words)
 
 // The modem's names for the codings the program can record, first rule
 // that applies. "IMA ADPCM" is the name the Conexant, Rockwell and USR
-// modems give their 4-bit ADPCM coding.
+// modems give their 4-bit ADPCM coding. A "LINEAR" coding is signed or
+// unsigned as its name says; one that says neither is listed as unsigned
+// and the engine finds its order from the first call.
 QString NormalisedName(const QString& upperCmid)
 {
-    if (ContainsAny(upperCmid, {"UNSIGNED PCM", "LINEAR"})) return QStringLiteral("UNSIGNED PCM");
+    if (upperCmid.contains(QLatin1String("UNSIGNED PCM"))) return QStringLiteral("UNSIGNED PCM");
+    if (upperCmid.contains(QLatin1String("LINEAR"))) {
+        const bool statesSigned = upperCmid.contains(QLatin1String("SIGNED")) && !upperCmid.contains(QLatin1String("UNSIGNED"));
+        return statesSigned ? QStringLiteral("SIGNED PCM") : QStringLiteral("UNSIGNED PCM");
+    }
     if (upperCmid.contains(QLatin1String("SIGNED PCM"))) return QStringLiteral("SIGNED PCM");
     if (ContainsAny(upperCmid, {"ULAW", "M-LAW", "U-LAW", "G.711U"})) return QStringLiteral("ULAW");
     if (ContainsAny(upperCmid, {"ALAW", "A-LAW", "G.711A"})) return QStringLiteral("ALAW");

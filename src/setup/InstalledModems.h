@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace qvr {
@@ -26,5 +27,21 @@ class TUdevModemList final : public TInstalledModemList {
 public:
     std::vector<TInstalledModem> Modems() const override;
 };
+
+// The list written in a file, one device a line: its friendly name, a tab
+// and its path ("attached to" as for udev). A file that cannot be read
+// lists nothing.
+class TFileModemList final : public TInstalledModemList {
+public:
+    explicit TFileModemList(QString fileName) : fileName_(std::move(fileName)) {}
+    std::vector<TInstalledModem> Modems() const override;
+
+private:
+    QString fileName_;
+};
+
+// The file that $QVR_MODEM_LIST names (for tests, and for a system whose
+// udev does not know the modem), or udev's list.
+std::unique_ptr<TInstalledModemList> SystemModemList();
 
 }  // namespace qvr

@@ -1,8 +1,10 @@
 #pragma once
-// Modem discovery: the candidate modems for the initialisation wizard, from
-// the modems the system knows of or, when it knows none, from a scan of
-// COM1 to COM8 that probes each port with "AT" and asks each modem that
-// answers who it is.
+// Modem discovery: the candidate modems for the initialisation wizard. The
+// modems the system lists are probed with "AT" and those that answer are
+// taken; when none does (the list also holds other USB serial devices: an
+// Arduino, a GPS), COM1 to COM8 and then every other port named in [Ports]
+// are probed in turn, and each modem that answers is asked who it is. The
+// profile in qvr.ini is never touched here.
 
 #include "engine/serial/ComPort.h"
 #include "profile/ModemParams.h"
@@ -13,12 +15,13 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace qvr {
 
 class TfmModem;
-class TSetupMessages;
 
 // The scan's progress window, or nothing when there is no window.
 class TDiscoveryProgress {
@@ -42,7 +45,7 @@ public:
 
     // The installed-modem list is read once, here. `probePort` is the
     // discovery's own port (a serial port when null).
-    TModemDiscovery(TfmModem& modem, const TInstalledModemList& installed, TSetupMessages& messages,
+    TModemDiscovery(TfmModem& modem, const TInstalledModemList& installed,
                     std::unique_ptr<TComPort> probePort = nullptr);
     ~TModemDiscovery();
 
@@ -51,9 +54,13 @@ public:
     // message when nothing is found.
     void FindModems();
 
+    // The ports the scan probes, in order: COM1 to COM8, then every other
+    // COMn that the [Ports] section names.
+    static std::vector<int> ScanOrder();
+
     // Closes `port`, sets its number and opens it again; false when it
-    // cannot be opened (an error message only for an unexpected kind of
-    // error).
+    // cannot be opened (why, when the user can mend it, is kept for
+    // PortProblem).
     bool OpenProbePort(TComPort& port, int comNumber);
     // True when the modem on `port` answered "OK" to "AT".
     bool ProbeModem(TComPort& port, int comNumber);
@@ -72,11 +79,17 @@ public:
     TComPort& ProbePort() { return *probePort_; }
 
     // "No modem detected", and on a second line where discovery looked and
-    // what the user can do about it.
+    // what the user can do about it; a line for each port the user may not
+    // open, or that is no serial device.
     QString NoModemMessage() const;
+    // Why COMn could not be probed in the last run, with what to do; empty
+    // when it was probed or has no device.
+    QString PortProblem(int comNumber) const;
 
 private:
-    void ScanPorts();
+    // Probes `ports` in turn; with `names`, a port that answers is found
+    // under its name, otherwise the modem is asked who it is.
+    void ProbePorts(const std::vector<int>& ports, const QStringList& names);
     // Closes `port`, sets its number and opens it again, letting each step
     // settle; the port's errors pass through.
     void Reopen(TComPort& port, int comNumber);
@@ -84,10 +97,13 @@ private:
     QString Query(const QStringList& commands, const QString& unknown);
 
     TfmModem& modem_;
-    TSetupMessages& messages_;
     std::unique_ptr<TComPort> probePort_;
     std::uint16_t probeTrigger_ = 0;
     bool probeAnswered_ = false;
+    std::vector<int> probed_;                // ports probed in this run, in order
+    std::map<int, QString> portProblems_;  // port -> why it could not be opened
+    int progressDone_ = 0;
+    int progressTotal_ = 0;
 };
 
 }  // namespace qvr

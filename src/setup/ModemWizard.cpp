@@ -3,12 +3,14 @@
 #include "engine/ModemEngine.h"
 #include "log/Monitor.h"
 #include "profile/ProgramState.h"
+#include "settings/GainCommand.h"
 #include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
 #include "setup/CapabilityReader.h"
 #include "setup/CapabilityReplies.h"
 #include "setup/CodingChoice.h"
 #include "setup/ModemDiscovery.h"
+#include "setup/ProfileSnapshot.h"
 #include "setup/SetupMessages.h"
 
 #include <QCoreApplication>
@@ -44,29 +46,40 @@ void TModemWizard::ApplyDefaultCommands(int index)
 
 TWizardOutcome TModemWizard::Confirm(int index)
 {
+    Replaced = false;
     if (index < 1 || index > TModemDiscovery::MaxModems) return TWizardOutcome::Closed;
+    // The profile in use stays in use until the new modem has answered.
+    const TModemParams inUse = ModemParams;
     ModemParams = discovery_.FoundModems[static_cast<std::size_t>(index)];
     if (View) View->SetBusy(true);
     QCoreApplication::processEvents();
 
-    // The engine's port on the chosen modem, whatever it had open before.
+    // The engine's port on the chosen modem, whatever it had open before,
+    // with the speed and flow control of the settings. Until the modem has
+    // answered, the profile in qvr.ini is left as it is.
     modem_.ClosePort();
     if (!modem_.OpenPort(ModemParams.Port, false)) {
-        IniFile->WriteBool(kParams, params::kVoicefeatures, false);
-        messages_.Error(QStringLiteral("Error detected opening Com%1\nPossible cause\n"
-                                       "Your modem is bound to another software such as a fax software")
-                            .arg(ModemParams.Port));
+        QString message = QStringLiteral("Error detected opening Com%1\nPossible cause\n"
+                                         "Your modem is bound to another software such as a fax software")
+                              .arg(ModemParams.Port);
+        if (!modem_.OpenFailure.isEmpty()) message += QLatin1Char('\n') + modem_.OpenFailure;
+        messages_.Error(message);
         if (View) View->SetBusy(false);
+        ModemParams = inUse;
         return TWizardOutcome::StayOpen;
     }
     modem_.SendCommand(QStringLiteral("atE0"), QStringLiteral("echo off.."), kOk);
     if (modem_.SendCommand(QStringLiteral("at"), QStringLiteral("at"), kOk) != crOk) {
-        IniFile->WriteBool(kParams, params::kVoicefeatures, false);
         messages_.Error(QStringLiteral("Error detected\nPossible cause\nYour modem is not connected to port"));
         modem_.ClosePort();
+        ModemParams = inUse;
         return TWizardOutcome::Closed;
     }
 
+    const TProfileSnapshot before = TProfileSnapshot::Take();
+    // A new profile starts afresh (nothing of another modem's may stay),
+    // but the serial line's speed and flow control are the user's choice.
+    StartNewProfile();
     // Identity as discovery found it: the default commands reach the entry
     // only with the voice set-up, so a first confirmation stores "Reset"
     // and "answer" empty.
@@ -86,6 +99,22 @@ TWizardOutcome TModemWizard::Confirm(int index)
     else WriteNoVoice();
     if (View) View->SetBusy(false);
     modem_.ClosePort();
+
+    const QString obstacle = RecordingObstacle();
+    if (!obstacle.isEmpty() && before.CouldRecord()) {
+        // A modem that cannot record (absent voice, garbled replies) does
+        // not replace one that could.
+        const int port = ModemParams.Port;
+        before.Restore();
+        Log(QStringLiteral("COM%1 cannot record (%2): the profile of COM%3 is kept").arg(port).arg(obstacle).arg(before.Port()));
+        messages_.Error(QStringLiteral("The modem on COM%1 cannot record calls: %2.\n"
+                                       "The modem profile of COM%3 is kept.")
+                            .arg(port)
+                            .arg(obstacle)
+                            .arg(before.Port()));
+        return TWizardOutcome::Closed;
+    }
+    Replaced = true;
     return TWizardOutcome::Closed;
 }
 
@@ -112,7 +141,10 @@ void TModemWizard::SetUpVoice(int index)
             ParseGainRange(reply, prefix, range);
             IniFile->WriteInteger(kModem, minKey, range.first);
             IniFile->WriteInteger(kModem, maxKey, range.second);
-            WriteModem(key, command + QString::number((range.first + range.second) / 2));
+            // A reversed range (read as -1 to -1) has no middle the modem
+            // would take: no value is sent then.
+            const bool usable = UsableGainRange(range.first, range.second).has_value();
+            WriteModem(key, usable ? command + QString::number((range.first + range.second) / 2) : kNone);
         }
         nextStage();
     };
@@ -165,6 +197,17 @@ void TModemWizard::SetUpVoice(int index)
     if (View) View->ShowGauge(false);
 }
 
+void TModemWizard::StartNewProfile()
+{
+    QStringList kept;
+    for (const QLatin1String key : {modem::kBaudrate, modem::kFlowControl}) {
+        kept << (IniFile->ValueExists(kModem, key) ? IniFile->ReadString(kModem, key, {}) : QString());
+    }
+    IniFile->EraseSection(kModem);
+    if (!kept[0].isEmpty()) WriteModem(modem::kBaudrate, kept[0]);
+    if (!kept[1].isEmpty()) WriteModem(modem::kFlowControl, kept[1]);
+}
+
 void TModemWizard::WriteNoVoice()
 {
     using namespace modem;
@@ -176,6 +219,8 @@ void TModemWizard::WriteNoVoice()
     }
     IniFile->WriteBool(kParams, params::kVoicefeatures, false);
     IniFile->WriteInteger(kParams, params::kTimeout, 4);
+    // The start-up says once that this modem cannot record.
+    IniFile->WriteBool(kParams, params::kNoVoiceMsgShown, false);
 }
 
 }  // namespace qvr

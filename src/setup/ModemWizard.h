@@ -31,7 +31,9 @@ public:
 
     TModemWizard(TfmModem& modem, TfmParse& parse, TModemDiscovery& discovery, TSetupMessages& messages);
 
-    // Sets up entry `index` (1 to FoundCount) of the discovery's table.
+    // Sets up entry `index` (1 to FoundCount) of the discovery's table. A
+    // profile that records calls is replaced only by one that does too:
+    // otherwise it is put back, and the message says why.
     TWizardOutcome Confirm(int index);
 
     // Puts the default command set into entry `index` (0 to 16) of the
@@ -39,8 +41,11 @@ public:
     void ApplyDefaultCommands(int index);
 
     TWizardView* View = nullptr;
+    // The last confirmation stored a new profile.
+    bool Replaced = false;
 
 private:
+    void StartNewProfile();
     void SetUpVoice(int index);
     void WriteNoVoice();
 

@@ -2,8 +2,6 @@
 
 #include "platform/Prompts.h"
 #include "profile/ProgramState.h"
-#include "settings/IniKeys.h"
-#include "settings/config/IniFile.h"
 #include "setup/ModemDiscovery.h"
 
 #include <QCoreApplication>
@@ -74,6 +72,11 @@ int TSpecModemForm::FoundCount() const
     return discovery_.FoundCount;
 }
 
+bool TSpecModemForm::Replaced() const
+{
+    return wizard_.Replaced;
+}
+
 QString TSpecModemForm::NoModemMessage() const
 {
     return discovery_.NoModemMessage();
@@ -82,7 +85,7 @@ QString TSpecModemForm::NoModemMessage() const
 bool TSpecModemForm::FormShow()
 {
     if (discovery_.FoundCount <= 0) {
-        IniFile->WriteBool(ini::kParams, ini::params::kVoicefeatures, false);
+        // Nothing found changes nothing: the profile in use stays.
         Prompts().ShowMessage(NoModemMessage());
         return false;
     }

@@ -26,6 +26,9 @@ public:
     int FoundCount() const;
     // The message of a search that found nothing, with where it looked.
     QString NoModemMessage() const;
+    // The last OK stored a new modem profile (one that cannot record does
+    // not replace one that can).
+    bool Replaced() const;
     // FormShow, then modal: with no modem found it says so and closes at once.
     int Execute();
     // Sets up the selected modem; the window closes unless the port could

@@ -16,6 +16,10 @@
 #include <QApplication>
 #include <QProcess>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 using namespace qvr;
 using namespace qvr::test;
 
@@ -151,8 +155,26 @@ protected:
             return ::testing::AssertionFailure() << audio.size() << " bytes of audio, shorter than the caller's "
                                                  << clip.size();
         const double snr = SnrDb(clip, audio.left(clip.size()));
+        const double likeness = Likeness(clip, audio.left(clip.size()));
+        std::printf("recording: signal to noise %.1f dB, correlation %.4f\n", snr, likeness);
         if (snr > 15.0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "signal to noise " << snr << " dB";
+        return ::testing::AssertionFailure() << "signal to noise " << snr << " dB, correlation " << likeness;
+    }
+
+    // The correlation of two 8-bit unsigned recordings of equal length.
+    static double Likeness(const QByteArray& a, const QByteArray& b)
+    {
+        double sa = 0, sb = 0, sab = 0, saa = 0, sbb = 0;
+        const qsizetype n = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            const double x = static_cast<std::uint8_t>(a[i]);
+            const double y = static_cast<std::uint8_t>(b[i]);
+            sa += x, sb += y, sab += x * y, saa += x * x, sbb += y * y;
+        }
+        const double cov = sab - sa * sb / n;
+        const double va = saa - sa * sa / n;
+        const double vb = sbb - sb * sb / n;
+        return va > 0 && vb > 0 ? cov / std::sqrt(va * vb) : 0.0;
     }
 
     TShownNumbers shown;
@@ -198,15 +220,22 @@ private:
     QString cwd_;
 };
 
-// Fails until the engine knows this family's "8-BIT LINEAR" is two's
-// complement: read as unsigned, every sample's sign bit is wrong and the
-// file is noise.
-TEST_F(ModemFamily, DISABLED_TheSignedLinearFamilyIsRecordedAsTheCallerSpoke)
+// This family's "8-BIT LINEAR" is two's complement: read as unsigned, every
+// sample's sign bit would be wrong and the file noise.
+TEST_F(ModemFamily, TheSignedLinearFamilyIsRecordedAsTheCallerSpoke)
 {
     StartModem("intel", {}, {"0123456789"}, SpeechLike(8000 * 3));
     StartProgram();
     ASSERT_TRUE(VoiceFeatures);
-    ExpectOneCallRecorded("0123456789");
+    const auto calls = RecordCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Comment, "0123456789");
+    ASSERT_GE(calls[0].Audio.size(), clip.size());
+    const double likeness = Likeness(clip, calls[0].Audio.left(clip.size()));
+    std::printf("recording: correlation %.4f\n", likeness);
+    EXPECT_GT(likeness, 0.99);
+    EXPECT_EQ(IniFile->ReadString("Modem", "LinearSigned8", {}), "1") << "kept for the next call";
+    EXPECT_TRUE(fmMonitor->Lines().contains("Linear voice: two's complement (signed), found from the first quarter second"));
 }
 
 // A modem that waits for calls in voice mode (here because its caller-ID
@@ -243,9 +272,9 @@ TEST_F(ModemFamily, TightCallerIdTagsAndPrivateNumbersAreRecorded)
     EXPECT_EQ(simLog.filter("caller ID \\r\\nDATE=").size(), 3) << simLog.join('\n').toStdString();
 }
 
-// Fails until <DLE><SUB> in the voice becomes the two 0x10 bytes it stands
-// for: dropped as an event, every pair takes two samples out of the file.
-TEST_F(ModemFamily, DISABLED_DleSubInTheVoiceIsRecordedAsTwoDleBytes)
+// <DLE><SUB> in the voice is the two 0x10 bytes it stands for: dropped as
+// an event, every pair would take two samples out of the file.
+TEST_F(ModemFamily, DleSubInTheVoiceIsRecordedAsTwoDleBytes)
 {
     const QByteArray loud = LoudClipped(8000 * 3);
     ASSERT_GT(loud.count(QByteArray(2, '\x10')), 500) << "the caller's voice is full of DLE pairs";

@@ -194,6 +194,9 @@ TEST_F(SettingsCommand, FindModemsSetsTheModemUpAgainAndLeavesOnlyOk)
         // Only COM1 leads to a modem.
         TIniFile ini(File("qvr.ini"));
         for (int n = 2; n <= 8; ++n) ini.WriteString("Ports", QStringLiteral("COM%1").arg(n), File("none"));
+        // The modem set up before had no caller ID; the user wants it.
+        ini.WriteString("Modem", "ForCallerId", "none");
+        ini.WriteBool("Params", "CallerID", true);
     }
     StartSim(QString());
     StartProgram();
@@ -213,6 +216,8 @@ TEST_F(SettingsCommand, FindModemsSetsTheModemUpAgainAndLeavesOnlyOk)
         const int codings = static_cast<int>(ReadCompressionRecords(File("Compressions.d")).size());
         EXPECT_GT(codings, 1);
         EXPECT_EQ(d.cbVsm->count(), codings) << "the simulated modem's codings";
+        EXPECT_TRUE(d.cbCallerID->isEnabled()) << "the new modem has caller ID";
+        EXPECT_TRUE(d.cbCallerID->isChecked()) << "as the user chose";
         d.BtnCancel->click();  // disabled: nothing happens
         EXPECT_EQ(d.result(), 0);
         d.BtnOk->click();
@@ -221,6 +226,7 @@ TEST_F(SettingsCommand, FindModemsSetsTheModemUpAgainAndLeavesOnlyOk)
     EXPECT_EQ(ModemParams.Model, model);
     EXPECT_EQ(Window().StatusPanel[2]->text(), " " + model);
     EXPECT_EQ(IniFile->ReadString("Modem", "baudrate", "?"), "1") << "written again by OK";
+    EXPECT_EQ(IniFile->ReadString("Params", "CallerID", "?"), "1");
     EXPECT_TRUE(fmModem->PortOpen);
     EXPECT_TRUE(Window().Actions.Record1->isEnabled());
 }

@@ -278,10 +278,10 @@ TEST_F(SettingsDialogTest, AGainThatIsNoNumberOpensAtTheMiddleAndIsLogged)
     IniFile->WriteString("Modem", "vgtMin", "0");
     IniFile->WriteString("Modem", "vgtMax", "15");
     dialog->FormShow();
-    EXPECT_EQ(dialog->SpkVolTr->value(), 127) << "the middle of the range the slider had when shown";
+    EXPECT_EQ(dialog->SpkVolTr->value(), 7) << "the middle of the modem's range, not of 0-255";
     Page(dialog->tsParameters);
     EXPECT_EQ(dialog->SpkVolTr->maximum(), 15);
-    EXPECT_EQ(dialog->SpkVolTr->value(), 15) << "then kept within the modem's range";
+    EXPECT_EQ(dialog->SpkVolTr->value(), 7);
     EXPECT_TRUE(monitor->Lines().contains(
         "Modem/SpeakerVol \"at+vgt=loud\" is not a number: the slider is set to its middle"));
     dialog->SpkVolTr->setValue(7);
@@ -299,7 +299,7 @@ TEST_F(SettingsDialogTest, TheParametersPageSetsTheSliderRangesAndMarks)
     IniFile->WriteInteger("Modem", "vgtMin", 0);
     IniFile->WriteInteger("Modem", "vgtMax", 15);
     dialog->FormShow();
-    EXPECT_EQ(dialog->SpkVolTr->maximum(), 255) << "until the page is shown";
+    EXPECT_EQ(dialog->SpkVolTr->maximum(), 15) << "the modem's range from the start";
     Page(dialog->tsParameters);
     EXPECT_EQ(dialog->SpkVolTr->minimum(), 0);
     EXPECT_EQ(dialog->SpkVolTr->maximum(), 15);
@@ -439,6 +439,7 @@ TEST_F(SettingsDialogTest, WithoutAModemProfileTheModemPageSaysSo)
     Ok();
     EXPECT_TRUE(accepted);
     EXPECT_FALSE(IniFile->SectionExists("Modem")) << "no baudrate or gain without a modem";
+    EXPECT_EQ(Stored("Params", "CallerID"), "1") << "greyed out, the user's choice stays for the next modem";
 }
 
 TEST_F(SettingsDialogTest, TheRecordingFormatIsTestedAtOnceAndTakesEffectAtOk)
@@ -608,7 +609,7 @@ TEST_F(SettingsDialogTest, RunAtLogOnStartsThisProgramFolderAndSaysWhich)
     EXPECT_EQ(TStartUpEntry().StartedFolder(), other.path());
 }
 
-TEST_F(SettingsDialogTest, EscapeCancelsAlsoAfterTheModemsWereSearched)
+TEST_F(SettingsDialogTest, EscapeCancelsAndAFruitlessSearchKeepsTheProfile)
 {
     dialog->FormShow();
     dialog->cbBaudrate->setCurrentIndex(0);
@@ -618,21 +619,24 @@ TEST_F(SettingsDialogTest, EscapeCancelsAlsoAfterTheModemsWereSearched)
     dialog->FormShow();
     dialog->show();
     prompts.Shown.clear();
+    const QByteArray before = File();
+    const QString label = dialog->Label1->text();
     dialog->btnFindModems->click();  // no wizard here: nothing is found
-    EXPECT_EQ(prompts.Messages(), QStringList{"        No modem detected        "});
-    EXPECT_FALSE(dialog->BtnCancel->isEnabled());
-    EXPECT_EQ(dialog->Label1->text(), "No modem detected");
-    EXPECT_EQ(dialog->Label2->text(), "Com ");
-    EXPECT_FALSE(IniFile->SectionExists("Modem"));
-    EXPECT_EQ(Stored("Params", "Voicefeatures"), "0");
+    ASSERT_EQ(prompts.Messages().size(), 1);
+    EXPECT_TRUE(prompts.Messages()[0].startsWith("        No modem detected        \n")) << prompts.Messages()[0].toStdString();
+    EXPECT_TRUE(prompts.Messages()[0].endsWith(" is kept.")) << "says that nothing changed";
+    EXPECT_TRUE(dialog->BtnCancel->isEnabled()) << "a search that found nothing changed nothing";
+    EXPECT_EQ(dialog->Label1->text(), label);
+    EXPECT_EQ(File(), before) << "the profile stays";
+    // The window's close button, as Escape: the dialog closes and what
+    // was changed returns to the file.
+    dialog->cbBaudrate->setCurrentIndex(0);
     dialog->seTimeOut->setValue(8);
-    // The window's close button, as Escape: the dialog closes, what the
-    // search wrote stays, the rest returns to the file.
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(fmSettings->cbBaudrate.Text(), "128000") << "the close button still cancels";
     EXPECT_EQ(fmSettings->seTimeOut.Value(), 3);
     EXPECT_EQ(Stored("Params", "Timeout"), "3");
-    EXPECT_FALSE(IniFile->SectionExists("Modem"));
 }
 
 }  // namespace

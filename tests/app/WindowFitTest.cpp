@@ -239,7 +239,7 @@ TEST_F(WindowFit, TheModemSetUpWindows)
     Check(&query, QStringLiteral("query-modem"));
     TSetupPrompts messages;
     TfmParse parse(modem, query, messages);
-    TModemDiscovery discovery(modem, installed, messages);
+    TModemDiscovery discovery(modem, installed);
     TModemWizard wizard(modem, parse, discovery, messages);
     TSpecModemForm form(discovery, wizard);
     form.lboxModems->addItem(QStringLiteral("U.S. Robotics 56K Voice Faxmodem"));

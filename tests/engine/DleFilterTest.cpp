@@ -39,6 +39,8 @@ TEST(DleFilter, ShieldedBytesAndEventsInAnySplit)
         {"a DLE at the end of an arrival waits", {{1, 0x10}, {0x10, 2}}, {1, 0x10, 2}, ""},
         {"an event split over arrivals", {{0x10}, {'d', 9}}, {9}, "d"},
         {"four DLE are two data bytes", {{0x10, 0x10, 0x10, 0x10}}, {0x10, 0x10}, ""},
+        {"DLE SUB is two data bytes", {{1, 0x10, 0x1A, 2}}, {1, 0x10, 0x10, 2}, ""},
+        {"DLE SUB split over arrivals", {{0x10}, {0x1A, 0x10, 0x10}}, {0x10, 0x10, 0x10}, ""},
         {"end of data", {{5, 0x10, 0x03}}, {5}, "\x03"},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -62,10 +63,11 @@ protected:
     }
     void TearDown() override { WavWriter = nullptr; }
 
-    void SetCoding(const char* name, const char* bps, const TdeWaveFormat& modemFormat)
+    void SetCoding(const char* name, const char* bps, const TdeWaveFormat& modemFormat, const char* cmid = "")
     {
         CurCompression = TCompressionRec{};
         CurCompression.Name = name;
+        CurCompression.cmid = cmid;
         CurCompression.bps = bps;
         CurCompression.vsr = QStringLiteral("8000");
         home.Ini().WriteBinaryStream("Modem compression", "Bin", modemFormat.ToBytes());
@@ -128,6 +130,101 @@ TEST_F(VoiceReception, SignedEightBitSamplesAreFlippedForBothStreams)
         EXPECT_EQ(std::uint8_t(audio[1]), flipped ? 0x00 : 0x80) << name;
         ASSERT_EQ(blocks.size(), 1u);
         EXPECT_EQ(blocks[0][1], flipped ? 0x80 : 0x00) << name;
+        modem->EndReception();
+    }
+}
+
+// A bare "8-BIT LINEAR": the call's start says how its samples come, the
+// file is right from its first sample, and the finding is kept for calls
+// whose start says nothing.
+TEST_F(VoiceReception, TheStartOfTheCallTellsHowLinearSamplesCome)
+{
+    // Speech on a line with a little noise, as two's complement.
+    QByteArray speech(8192, 0);
+    for (int i = 0; i < speech.size(); ++i)
+        speech[i] = char(std::lround(50 * std::sin(2 * std::numbers::pi * 170 * i / 8000) + (i * 7 % 5) - 2));
+    QByteArray wanted = speech;
+    for (char& b : wanted) b = char(b ^ 0x80);
+    struct Case {
+        const char* name;
+        QByteArray line;
+        const char* stored;  // LinearSigned8 before the call, "" for none
+        QByteArray file;
+        const char* storedAfter;
+        const char* logLine;
+    };
+    // A tone overflowing the rails from the first byte tells nothing.
+    QByteArray clipped(8192, 0);
+    for (int i = 0; i < clipped.size(); ++i)
+        clipped[i] = char(std::clamp(std::lround(384 * std::sin(2 * std::numbers::pi * 425 * i / 8000)), -128L, 127L));
+    QByteArray clippedFlipped = clipped;
+    for (char& b : clippedFlipped) b = char(b ^ 0x80);
+    const Case cases[] = {
+        {"signed", speech, "", wanted, "1", "Linear voice: two's complement (signed), found from the first quarter second"},
+        {"unsigned", wanted, "1", wanted, "0", "Linear voice: offset binary (unsigned), found from the first quarter second"},
+        {"unclear after signed calls", clipped, "1", clippedFlipped, "1",
+         "Linear voice: the first quarter second does not tell the sample order; read as two's complement (signed) as "
+         "before"},
+        {"unclear on a first call", clipped, "", clipped, "",
+         "Linear voice: the first quarter second does not tell the sample order; read as offset binary (unsigned) as "
+         "before"},
+    };
+    int judged = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCoding("UNSIGNED PCM", "8", PlaybackPcmBlock(), "\"8-BIT LINEAR\"");
+        if (*c.stored) home.Ini().WriteString("Modem", "LinearSigned8", c.stored);
+        else home.Ini().EraseSection("Modem");
+        file_.buffer().clear();
+        file_.seek(0);
+        writer_ = std::make_unique<TdeRIFFAudioWriter>(file_);
+        writer_->SetFormat(PlaybackPcmBlock());
+        WavWriter = writer_.get();
+        blocks.clear();
+        Begin();
+        Arrive(Shield(c.line.left(1999)));
+        EXPECT_TRUE(blocks.empty()) << "held until the order is known";
+        Arrive(Shield(c.line.mid(1999)));
+        EXPECT_EQ(FileAudio(), c.file.left(8192 / 2048 * 2048));
+        ASSERT_FALSE(blocks.empty());
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(blocks[0].data() + 1), 1536), c.file.left(1536));
+        EXPECT_EQ(home.Ini().ReadString("Modem", "LinearSigned8", ""), c.storedAfter);
+        EXPECT_EQ(monitor.Lines().filter("Linear voice").size(), ++judged) << "one line a call";
+        EXPECT_EQ(monitor.Lines().filter("Linear voice").last(), c.logLine);
+        modem->EndReception();
+    }
+}
+
+// 16-bit linear samples come as two's complement unless the name says
+// otherwise: offset binary has its high byte's sign bit flipped.
+TEST_F(VoiceReception, SixteenBitOffsetBinaryIsTurnedIntoTwosComplement)
+{
+    TdeWaveFormat sixteen = PlaybackPcmBlock();
+    sixteen.SetBitsPerSample(16);
+    sixteen.SetBlockAlign(2);
+    sixteen.SetAvgBytesPerSec(16000);
+    settings.RecordConvert.SetFormatOut(sixteen);
+    writer_->SetFormat(sixteen);
+    QByteArray data;
+    for (int i = 0; i < 2048; ++i) {
+        const auto v = static_cast<std::uint16_t>(0x8000 + std::lround(9000 * std::sin(2 * std::numbers::pi * 300 * i / 8000)));
+        data += char(v & 0xFF);
+        data += char(v >> 8);
+    }
+    QByteArray wanted = data;
+    for (int i = 1; i < wanted.size(); i += 2) wanted[i] = char(wanted[i] ^ 0x80);
+    for (const char* cmid : {"16-BIT UNSIGNED LINEAR", "\"16-BIT LINEAR\""}) {
+        SCOPED_TRACE(cmid);
+        // The first as stated, the second found from the start.
+        SetCoding("UNSIGNED PCM", "16", sixteen, cmid);
+        file_.buffer().clear();
+        file_.seek(0);
+        writer_ = std::make_unique<TdeRIFFAudioWriter>(file_);
+        writer_->SetFormat(sixteen);
+        WavWriter = writer_.get();
+        Begin();
+        Arrive(Shield(data));
+        EXPECT_EQ(FileAudio(), wanted);
         modem->EndReception();
     }
 }

@@ -65,9 +65,12 @@ const TLineCase kShapes[] = {
     // Commas inside parentheses do not count as items.
     {R"(128,"8-BIT LINEAR",8,0,(7200,8000,11025),(0),(0))", true,
      {"UNSIGNED PCM", "128", R"("8-BIT LINEAR")", "8", "0", "8000", "0", "0", "at+vsm=128,8000,0,0"}},
-    // "LINEAR" names unsigned PCM even when the name says signed; a 16-bit coding takes 7200.
+    // A "LINEAR" name that says signed or unsigned is taken at its word; a
+    // 16-bit coding takes 7200.
     {"129,16-BIT SIGNED LINEAR,16,0,(7200,8000),0,0", true,
-     {"UNSIGNED PCM", "129", "16-BIT SIGNED LINEAR", "16", "0", "7200", "0", "0", "at+vsm=129,7200,0,0"}},
+     {"SIGNED PCM", "129", "16-BIT SIGNED LINEAR", "16", "0", "7200", "0", "0", "at+vsm=129,7200,0,0"}},
+    {"130,8-bit Unsigned Linear,8,0,8000,0,0", true,
+     {"UNSIGNED PCM", "130", "8-bit Unsigned Linear", "8", "0", "8000", "0", "0", "at+vsm=130,8000,0,0"}},
     {"5,signed linear,8,0,8000", true, {"SIGNED PCM", "5", "SIGNED PCM", "8", "0", "8000", "", "", "at+vsm=5,8000"}},
     {"128,8-BIT LINEAR,(8000)", true, {"UNSIGNED PCM", "128", "8-BIT LINEAR", "8", "", "8000", "", "", "at+vsm=128,8000"}},
     {"128;SIGNED PCM;8;0;8000;0;0", true,

@@ -10,35 +10,86 @@ using namespace qvr::test;
 
 namespace {
 
-TEST_F(SetupOnSimulator, TheInstalledListIsTakenAsItIsAndNoPortIsOpened)
+// A listed modem that answers is taken under the name the system gives it,
+// and nothing else is scanned.
+TEST_F(SetupOnSimulator, AListedModemThatAnswersIsTakenByItsName)
 {
-    auto probe = std::make_unique<TMemoryComPort>();
-    TMemoryComPort& probePort = *probe;
-    given.List = {{"USB Voice Modem", "COM3"}, {"Lower case", "com3"}, {"Far away", "COM17"}, {"Sixteen", "COM16"}};
-    modem = std::make_unique<TfmModem>(std::make_unique<TMemoryComPort>());
-    discovery = std::make_unique<TModemDiscovery>(*modem, given, messages, std::move(probe));
-    // What an earlier run left in the table stays where this run sets nothing.
-    discovery->FoundModems[1].Manufacturer = "From before";
-    discovery->FoundModems[2].Port = 5;
+    AddSim(3, Personality("conexant"));
+    MakeSetup({{"USB Voice Modem", "COM3"}});
     discovery->FindModems();
-
-    EXPECT_EQ(discovery->FoundCount, 4);
-    EXPECT_EQ(discovery->Items, QStringList({"USB Voice Modem", "Lower case", "Far away", "Sixteen"}));
+    ASSERT_EQ(discovery->FoundCount, 1);
+    EXPECT_EQ(discovery->Items, QStringList({"USB Voice Modem"}));
     EXPECT_EQ(discovery->FoundModems[1].Model, "USB Voice Modem");
     EXPECT_EQ(discovery->FoundModems[1].Port, 3);
-    EXPECT_EQ(discovery->FoundModems[1].Manufacturer, "From before");
-    EXPECT_EQ(discovery->FoundModems[2].Port, 5) << "\"com3\" is not COM3";
-    EXPECT_EQ(discovery->FoundModems[3].Port, 0);
-    EXPECT_EQ(discovery->FoundModems[4].Port, 16);
-    EXPECT_EQ(probePort.OpenCount(), 0);
-    EXPECT_EQ(static_cast<TMemoryComPort&>(modem->ComPort1).OpenCount(), 0);
-    EXPECT_TRUE(monitor.Lines().filter("finding modems").isEmpty());
+    EXPECT_EQ(monitor.Lines().filter("Opening COM").size(), 1) << monitor.Lines().join('\n').toStdString();
+    EXPECT_FALSE(discovery->ProbePort().IsOpen());
+}
+
+// Any USB serial device is listed: an Arduino that does not answer, a GPS
+// no COM port maps to. Neither ends the search, neither gets a port, and the
+// modem on a built-in port named in [Ports] beyond COM8 is found.
+TEST_F(SetupOnSimulator, ListedDevicesThatAreNoModemsDoNotEndTheSearch)
+{
+    modemsim::TFaults silent;
+    silent.Add(modemsim::ParseFault(modemsim::TFault::Kind::NoReply, "*"));
+    for (int n = 1; n <= 8; ++n) home.Ini().WriteString("Ports", QStringLiteral("COM%1").arg(n), home.File("none"));
+    AddSim(3, Personality("conexant"), silent);
+    AddSim(12, Personality("base conexant\nreply AT+GMM\n  | +GMM: Built-in\n"));
+    MakeSetup({{"Arduino Uno", "COM3"}, {"u-blox GPS", "/dev/ttyACM7"}});
+    discovery->FoundModems[1].Port = 5;  // left by an earlier run
+    discovery->FoundModems[2].Port = 6;
+    discovery->Ticks = {1, 4};
+    discovery->FindModems();
+
+    ASSERT_EQ(discovery->FoundCount, 1);
+    EXPECT_EQ(discovery->Items, QStringList({" Built-in"}));
+    EXPECT_EQ(discovery->FoundModems[1].Port, 12);
+    const QStringList opened = monitor.Lines().filter("Opening COM");
+    EXPECT_EQ(opened.first(), "Opening COM3: Successful!") << "the listed device first";
+    EXPECT_EQ(opened.last(), "Opening COM12: Successful!");
+    EXPECT_EQ(opened.filter("COM3:").size(), 1) << "not probed twice";
+    EXPECT_EQ(monitor.Lines().filter("u-blox GPS (/dev/ttyACM7): no COM port maps to it").size(), 1);
+    EXPECT_EQ(TModemDiscovery::ScanOrder(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 12}));
+}
+
+// What the user can mend is said with the search's result, never in a box
+// in the middle of it.
+TEST_F(SetupOnSimulator, APortTheUserMayNotOpenOrThatIsNoSerialDeviceIsNamed)
+{
+    home.Write("plain.txt", "not a modem");
+    home.Ini().WriteString("Ports", "COM1", "/dev/null");
+    home.Ini().WriteString("Ports", "COM2", home.File("plain.txt"));
+    for (int n = 3; n <= 8; ++n) home.Ini().WriteString("Ports", QStringLiteral("COM%1").arg(n), home.File("none"));
+    MakeSetup();
+    discovery->Ticks = {1, 4};
+    discovery->FindModems();
+    EXPECT_EQ(discovery->FoundCount, 0);
+    EXPECT_TRUE(prompts.Shown.isEmpty()) << prompts.Shown.join('\n').toStdString();
+    for (int n : {1, 2}) EXPECT_TRUE(discovery->PortProblem(n).contains("is not a serial device")) << n;
+    EXPECT_TRUE(discovery->NoModemMessage().contains("\nCOM1 (/dev/null) is not a serial device: "))
+        << discovery->NoModemMessage().toStdString();
+
+    auto probe = std::make_unique<TMemoryComPort>();
+    probe->SetOpenResult(TMemoryComPort::TOpenResult::BadId);
+    probe->SetOpenResult(4, TMemoryComPort::TOpenResult::NoPermission);
+    discovery = std::make_unique<TModemDiscovery>(*modem, given, std::move(probe));
+    discovery->FindModems();
+    EXPECT_EQ(discovery->FoundCount, 0);
+    EXPECT_EQ(discovery->PortProblem(4), "COM4: permission denied: add your user to the 'dialout' group and log in again");
+    EXPECT_TRUE(discovery->NoModemMessage().contains("\n" + discovery->PortProblem(4)));
 }
 
 TEST_F(SetupOnSimulator, MoreThanSixteenInstalledModemsKeepTheFirstSixteen)
 {
-    for (int i = 1; i <= 20; ++i) given.List.push_back({QStringLiteral("Modem %1").arg(i), QStringLiteral("COM%1").arg(i)});
-    MakeSetup(given.List);
+    std::vector<TInstalledModem> listed;
+    for (int i = 1; i <= 20; ++i) listed.push_back({QStringLiteral("Modem %1").arg(i), QStringLiteral("COM%1").arg(i)});
+    MakeSetup(listed);
+    // Every one of them answers the probe.
+    auto probe = std::make_unique<TMemoryComPort>();
+    TMemoryComPort& answering = *probe;
+    answering.OnWrite = [&answering](const QByteArray&) { answering.Feed("\r\nOK\r\n"); };
+    discovery = std::make_unique<TModemDiscovery>(*modem, given, std::move(probe));
+    discovery->Ticks = {1, 4};
     discovery->FindModems();
     EXPECT_EQ(discovery->FoundCount, 16);
     EXPECT_EQ(discovery->Items.size(), 16);
@@ -46,14 +97,18 @@ TEST_F(SetupOnSimulator, MoreThanSixteenInstalledModemsKeepTheFirstSixteen)
     EXPECT_EQ(discovery->FoundModems[16].Port, 16);
 }
 
-TEST_F(SetupOnSimulator, DiscoveryErasesTheOldProfile)
+// Only the wizard, once a modem has been set up, writes the profile.
+TEST_F(SetupOnSimulator, DiscoveryLeavesTheProfileAlone)
 {
+    for (int n = 1; n <= 8; ++n) home.Ini().WriteString("Ports", QStringLiteral("COM%1").arg(n), home.File("none"));
     IniFile->WriteInteger("Modem", "port", 4);
     IniFile->WriteString("Params", "UseLine", "at+vls=1");
+    const QByteArray before = home.Read("qvr.ini");
     MakeSetup({{"USB Voice Modem", "COM3"}});
+    discovery->Ticks = {1, 4};
     discovery->FindModems();
-    EXPECT_FALSE(IniFile->SectionExists("Modem"));
-    EXPECT_EQ(Param("UseLine"), "at+vls=1");
+    EXPECT_EQ(discovery->FoundCount, 0);
+    EXPECT_EQ(home.Read("qvr.ini"), before);
 }
 
 // COM1 to COM8: a modem answering with "+GMM:"-style prefixes on COM2, a

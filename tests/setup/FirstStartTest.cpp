@@ -135,11 +135,23 @@ TEST_F(FirstStart, AModemWithoutVoiceIsSetUpAndSaysSo)
 {
     StartModem("dataonly");
     StartProgram();
-    EXPECT_EQ(prompts.Shown, QStringList({"dialog: SpecModemForm",
-                                          "error: Your modem does not support V.253/IS-101 standard"}));
+    ASSERT_EQ(prompts.Shown.size(), 2);
+    EXPECT_EQ(prompts.Shown[0], "dialog: SpecModemForm");
+    const QStringList lines = prompts.Shown[1].split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "error: Your modem does not support V.253/IS-101 standard");
+    EXPECT_TRUE(lines[1].contains("voice modem")) << "says what is needed";
     EXPECT_FALSE(VoiceFeatures);
     EXPECT_EQ(ModemParams.VoiceMode, "none");
     EXPECT_TRUE(fmModem->PortOpen) << "the port is open for caller ID";
+    EXPECT_FALSE(RecordEnabled());
+
+    // Once seen, the box does not come back at every start.
+    program.reset();
+    StartupComplete = false;
+    prompts.Shown.clear();
+    StartProgram();
+    EXPECT_TRUE(prompts.Shown.isEmpty()) << prompts.Shown.join('\n').toStdString();
     EXPECT_FALSE(RecordEnabled());
 }
 

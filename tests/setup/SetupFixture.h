@@ -94,7 +94,7 @@ protected:
         modem = std::make_unique<TfmModem>();
         fmModem = modem.get();
         parse = std::make_unique<TfmParse>(*modem, memo, messages);
-        discovery = std::make_unique<TModemDiscovery>(*modem, given, messages);
+        discovery = std::make_unique<TModemDiscovery>(*modem, given);
         wizard = std::make_unique<TModemWizard>(*modem, *parse, *discovery, messages);
     }
 

@@ -58,6 +58,7 @@ protected:
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QVR_HOME"}) env.remove(name);
+        if (!modemList.isEmpty()) env.insert("QVR_MODEM_LIST", modemList);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(QVR_BIN_DIR "/qvr"), arguments + QStringList{"--home", home_.path()});
         EXPECT_TRUE(p.waitForStarted());
@@ -70,6 +71,13 @@ protected:
     }
     TIniFile Ini() const { return TIniFile(home_.filePath("qvr.ini")); }
 
+    QByteArray IniBytes() const
+    {
+        QFile f(home_.filePath("qvr.ini"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QString modemList;  // the file of the system's USB serial devices; none when empty
     QTemporaryDir home_;
     QTemporaryDir runtime_;
     QByteArray oldRuntime_;
@@ -108,6 +116,45 @@ TEST_F(SetupModemProcess, AModemWithoutVoiceExitsWithOne)
     EXPECT_TRUE(r.out.contains("Voice features: no"));
     EXPECT_EQ(Ini().ReadString("Modem", "VoiceMode", {}), "none");
     EXPECT_EQ(Ini().ReadString("Params", "Voicefeatures", {}), "0");
+    ASSERT_EQ(r.err.size(), 1);
+    EXPECT_TRUE(r.err[0].startsWith("qvr: this modem cannot record calls: the modem has no voice features; "))
+        << r.err[0].toStdString();
+}
+
+// A working profile stays when the modem asked for is gone, or cannot record.
+TEST_F(SetupModemProcess, AWorkingProfileOutlivesAnAbsentOrUselessModem)
+{
+    StartModem(1, "demo");
+    ASSERT_EQ(Run({"--setup-modem", "COM1"}).code, 0);
+    const QByteArray working = IniBytes();
+
+    sim_.reset();  // unplugged
+    TRun r = Run({"--setup-modem", "COM1"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(IniBytes(), working);
+
+    StartModem(1, "zyxel");  // answers, but offers no coding the program records
+    r = Run({"--setup-modem", "COM1"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(Ini().ReadString("Modem", "VoiceCompression", {}), "at+vsm=1,8000,0,0");
+    EXPECT_EQ(Ini().ReadInteger("Modem", "port", 0), 1);
+    EXPECT_EQ(Ini().ReadString("Params", "Voicefeatures", {}), "1");
+    EXPECT_FALSE(r.err.filter("cannot record").isEmpty()) << r.err.join('\n').toStdString();
+}
+
+// The system lists a USB serial device that is no modem (an Arduino): the
+// search goes on and finds the modem on the next ports.
+TEST_F(SetupModemProcess, AListedDeviceThatIsNoModemDoesNotEndTheSearch)
+{
+    StartModem(5, "demo");
+    QFile list(home_.filePath("usb-devices"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(("Arduino Uno\t" + home_.filePath("none")).toUtf8() + "\n");
+    list.close();
+    modemList = list.fileName();
+    const TRun r = Run({"--setup-modem"});
+    EXPECT_EQ(r.code, 0) << r.err.join('\n').toStdString();
+    EXPECT_TRUE(r.out.contains("Port: COM5 (" + sim_->PortPath() + ")")) << r.out.join('\n').toStdString();
 }
 
 TEST_F(SetupModemProcess, NoModemExitsWithTwo)

@@ -170,21 +170,23 @@ TEST_F(SetupOnSimulator, APortHeldByAnotherProgramLeavesTheWizardOpen)
 {
     modemsim::TModemSim& sim = AddSim(1, Personality("conexant"));
     QSerialPort holder(sim.PortPath());
-    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
     MakeSetup({{"Simulated voice modem", "COM1"}});
     TSpecModemForm form(*discovery, *wizard);
     bool closed = false;
     QObject::connect(&form, &QDialog::finished, [&] { closed = true; });
     form.FindModems();
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << "taken between the search and OK";
     form.lboxModems->setCurrentRow(0);
     form.btnOkClick();
 
     EXPECT_FALSE(closed);
     EXPECT_TRUE(form.lboxModems->isEnabled());
     EXPECT_TRUE(form.btnOk->isEnabled());
-    EXPECT_EQ(prompts.Messages(), QStringList({"Error detected opening Com1\nPossible cause\n"
-                                               "Your modem is bound to another software such as a fax software"}));
-    EXPECT_EQ(Param("Voicefeatures"), "0");
+    ASSERT_EQ(prompts.Messages().size(), 1);
+    EXPECT_TRUE(prompts.Messages()[0].startsWith("Error detected opening Com1\nPossible cause\n"
+                                                 "Your modem is bound to another software such as a fax software\n"))
+        << prompts.Messages()[0].toStdString();
+    EXPECT_EQ(Param("Voicefeatures"), "<absent>") << "nothing is stored";
     EXPECT_EQ(Modem("port"), "<absent>");
 
     // The other program lets go: the same choice now works.
@@ -203,12 +205,67 @@ TEST_F(SetupOnSimulator, AModemThatDoesNotAnswerIsReportedAndNothingIsStored)
     AddSim(1, Personality("conexant"), faults);
     settings.seTimeOut.SetValue(1);
     MakeSetup({{"Simulated voice modem", "COM1"}});
-    ASSERT_EQ(SetUpOnCom1(), TWizardOutcome::Closed);
+    // Found a moment ago, silent now.
+    discovery->FoundCount = 1;
+    discovery->FoundModems[1].Port = 1;
+    ASSERT_EQ(wizard->Confirm(1), TWizardOutcome::Closed);
     EXPECT_EQ(prompts.Messages(),
               QStringList({"Error detected\nPossible cause\nYour modem is not connected to port"}));
-    EXPECT_EQ(Param("Voicefeatures"), "0");
+    EXPECT_EQ(Param("Voicefeatures"), "<absent>");
     EXPECT_FALSE(IniFile->SectionExists("Modem"));
     EXPECT_FALSE(modem->PortOpen);
+}
+
+// A profile that records calls is replaced only by one that does too: a
+// modem that cannot record (no voice, no coding the program decodes, no
+// answer) leaves qvr.ini and Compressions.d as they were, and says so.
+TEST_F(SetupOnSimulator, AWorkingProfileIsNotReplacedByOneThatCannotRecord)
+{
+    AddSim(1, Personality("conexant"));
+    AddSim(2, Personality("zyxel"));
+    AddSim(3, Personality("dataonly"));
+    modemsim::TFaults silent;
+    silent.Add(modemsim::ParseFault(modemsim::TFault::Kind::NoReply, "*"));
+    AddSim(4, Personality("conexant"), silent);
+    settings.seTimeOut.SetValue(1);
+    MakeSetup({{"Working", "COM1"}, {"No coding", "COM2"}, {"Data only", "COM3"}, {"Silent", "COM4"}});
+    discovery->FindModems();
+    ASSERT_EQ(discovery->FoundCount, 3) << "the silent one does not answer the probe";
+    discovery->FoundModems[4].Port = 4;  // as if it had, a moment ago
+    ASSERT_EQ(wizard->Confirm(1), TWizardOutcome::Closed);
+    ASSERT_TRUE(wizard->Replaced);
+    home.Ini().UpdateFile();
+    const QByteArray ini = home.Read("qvr.ini");
+    const QByteArray codings = home.Read("Compressions.d");
+    ASSERT_FALSE(codings.isEmpty());
+
+    struct Case {
+        int entry;
+        const char* why;
+    };
+    const Case cases[] = {
+        {2, "none of the modem's voice codings can be recorded"},
+        {3, "the modem has no voice features"},
+        {4, ""},  // no answer: said before anything is written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        prompts.Shown.clear();
+        EXPECT_EQ(wizard->Confirm(c.entry), TWizardOutcome::Closed);
+        EXPECT_FALSE(wizard->Replaced);
+        home.Ini().UpdateFile();
+        EXPECT_EQ(home.Read("qvr.ini"), ini);
+        EXPECT_EQ(home.Read("Compressions.d"), codings);
+        EXPECT_EQ(Modem("port"), "1");
+        EXPECT_EQ(Param("Voicefeatures"), "1");
+        EXPECT_EQ(ModemParams.VoiceCompression, "at+vsm=1,8000,0,0") << "the profile in use is the kept one";
+        if (*c.why) {
+            EXPECT_EQ(prompts.Messages().last(), QStringLiteral("The modem on COM%1 cannot record calls: %2.\n"
+                                                                "The modem profile of COM1 is kept.")
+                                                     .arg(c.entry)
+                                                     .arg(c.why));
+        }
+    }
 }
 
 TEST_F(SetupOnSimulator, NoCodecFormatForTheChosenCodingIsReported)

@@ -21,6 +21,9 @@ int main(int argc, char** argv)
         // Tests play on the virtual sound card (programs they start too),
         // unless a test puts another sound system in place.
         if (qEnvironmentVariableIsEmpty("QVR_AUDIO_OUTPUT")) qputenv("QVR_AUDIO_OUTPUT", "virtual");
+        // Discovery sees the modems a test lists, not the machine's USB
+        // devices (programs they start too): none unless a test says so.
+        if (qEnvironmentVariableIsEmpty("QVR_MODEM_LIST")) qputenv("QVR_MODEM_LIST", "/dev/null");
         app = std::make_unique<QApplication>(argc, argv);
         app->setQuitOnLastWindowClosed(false);
     }

@@ -12,6 +12,7 @@
 #include "platform/ColorNumber.h"
 #include "platform/Prompts.h"
 #include "profile/ProgramState.h"
+#include "settings/GainCommand.h"
 #include "settings/IniKeys.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
@@ -485,16 +486,13 @@ void TSettingsDialog::FormShow()
         s.Label2 = QStringLiteral("Com ");
         cbVsm->setEnabled(false);
     }
-    ShowGain(s.SpkVolTr, modem::kSpeakerVol);
-    ShowGain(s.RecGainTr, modem::kRecGain);
+    ShowGain(s.SpkVolTr, modem::kSpeakerVol, modem::kVgtMin, modem::kVgtMax);
+    ShowGain(s.RecGainTr, modem::kRecGain, modem::kVgrMin, modem::kVgrMax);
     s.cbExtPlayer = IniFile->ReadBool(kParams, params::kExtPlayer, false);
     s.lbFormat = FormatDescription(s.RecordConvert.FormatOut());
     s.lbFonts = IniFile->ReadString(kFonts, fonts::kFontName, {});
     s.cbStartup = IniFile->ReadBool(kParams, params::kStartUp, false);
-    const QString forCallerId = IniFile->ReadString(kModem, modem::kForCallerId, QStringLiteral("none"));
-    const bool callerId = forCallerId.toUpper() != QLatin1String("NONE");
-    cbCallerID->setEnabled(callerId);
-    s.cbCallerID = callerId && IniFile->ReadBool(kParams, params::kCallerId, true);
+    ReadCallerIdChoice();
     const QString wavDir = IniFile->ReadString(kParams, params::kWavDir, AppDir + QStringLiteral("/wav/"));
     s.edWavdir = StorageFolderFrom(wavDir);
     StorageAtShow = s.edWavdir;
@@ -504,17 +502,41 @@ void TSettingsDialog::FormShow()
     EnableGainSliders();
 }
 
-void TSettingsDialog::ShowGain(TRangeValue& value, const QString& key)
+void TSettingsDialog::ReadCallerIdChoice()
 {
+    const QString forCallerId = IniFile->ReadString(kModem, modem::kForCallerId, QStringLiteral("none"));
+    const bool callerId = forCallerId.toUpper() != QLatin1String("NONE");
+    cbCallerID->setEnabled(callerId);
+    settings_.cbCallerID = callerId && IniFile->ReadBool(kParams, params::kCallerId, true);
+}
+
+// The modem's own range, or V.253's span when the modem reported none that
+// can be used.
+static TGainRange SliderRange(const QString& minKey, const QString& maxKey)
+{
+    return UsableGainRange(IniFile->ReadInteger(kModem, minKey, 0), IniFile->ReadInteger(kModem, maxKey, 255))
+        .value_or(TGainRange{0, 255});
+}
+
+void TSettingsDialog::ShowGain(TRangeValue& value, const QString& key, const QString& minKey, const QString& maxKey)
+{
+    const auto [min, max] = SliderRange(minKey, maxKey);
+    value.SetRange(min, max);
     const QString stored = IniFile->ReadString(kModem, key, QStringLiteral("128"));
     const TGainSetting gain = ParseGainSetting(stored);
     if (gain.None) return;
     if (gain.Position) {
         value.SetValue(*gain.Position);
+        if (value.Value() != *gain.Position)
+            Log(QStringLiteral("Modem/%1 \"%2\" is outside the modem's range %3-%4: the slider is set to %5")
+                    .arg(key, stored)
+                    .arg(min)
+                    .arg(max)
+                    .arg(value.Value()));
         return;
     }
     // A value edited by hand must not keep the user out of the settings.
-    value.SetValue((value.Min() + value.Max()) / 2);
+    value.SetValue((min + max) / 2);
     Log(QStringLiteral("Modem/%1 \"%2\" is not a number: the slider is set to its middle").arg(key, stored));
 }
 
@@ -558,7 +580,8 @@ void TSettingsDialog::tsParametersShow()
 
 void TSettingsDialog::SetGainRange(QSlider* slider, TRangeValue& value, const QString& minKey, const QString& maxKey)
 {
-    value.SetRange(IniFile->ReadInteger(kModem, minKey, 0), IniFile->ReadInteger(kModem, maxKey, 255));
+    const auto [min, max] = SliderRange(minKey, maxKey);
+    value.SetRange(min, max);
     Show(slider, value);
     if (const auto marks = SliderMarksFor(value.Max() - value.Min() + 1)) {
         slider->setProperty("labelInterval", marks->LabelInterval);
@@ -612,6 +635,8 @@ void TSettingsDialog::BtnOkClick()
         s.SaveRecordingFormat();
         chosenFormat_.reset();
     }
+    // A modem without caller ID greys the choice out: the user's choice stays.
+    if (!cbCallerID->isEnabled()) s.cbCallerID = IniFile->ReadBool(kParams, params::kCallerId, true);
     const bool registered =
         s.cbStartup ? s.apStartUp.Start(QStringLiteral("STARTUP"), AppDir) : s.apStartUp.Stop(AppDir);
     if (!registered) Prompts().ShowError(QStringLiteral("Unable to write to %1").arg(TStartUpEntry::EntryPath()));
@@ -748,28 +773,28 @@ void TSettingsDialog::btnFindModemsClick()
         wizard_->FindModems();
         found = wizard_->FoundCount();
     }
-    if (found != 0) {
-        wizard_->Execute();
-    } else {
-        IniFile->WriteBool(kParams, params::kVoicefeatures, false);
-        Prompts().ShowMessage(wizard_ ? wizard_->NoModemMessage() : QStringLiteral("        No modem detected        "));
-        try {
-            IniFile->EraseSection(kModem);
-        } catch (const EIniFileError&) {
-            // The profile stays; the next start looks for a modem again.
-        }
+    if (found <= 0) {
+        // A search that finds nothing changes nothing, and Cancel stays.
+        QString message = wizard_ ? wizard_->NoModemMessage() : QStringLiteral("        No modem detected        ");
+        if (const int port = IniFile->ReadInteger(kModem, modem::kPort, 0); port != 0)
+            message += QStringLiteral("\nThe modem profile of COM%1 is kept.").arg(port);
+        Prompts().ShowMessage(message);
+        return;
     }
+    wizard_->Execute();
+    if (!wizard_->Replaced()) return;
     // The search has rewritten the modem profile: only OK remains.
     BtnCancel->setEnabled(false);
-    if (found <= 0) {
-        s.Label1 = kNoModem;
-        s.Label2 = QStringLiteral("Com ");
-    } else {
-        s.Label1 = IniFile->ReadString(kModem, modem::kModel, {});
-        s.Label2 = QStringLiteral("Com ") + QString::number(IniFile->ReadInteger(kModem, modem::kPort, 1));
-    }
+    s.Label1 = IniFile->ReadString(kModem, modem::kModel, {});
+    s.Label2 = QStringLiteral("Com ") + QString::number(IniFile->ReadInteger(kModem, modem::kPort, 1));
     ShowModemLabels();
     FillCodingList();
+    // The new modem's gains and caller ID, with the user's caller-ID choice.
+    ShowGain(s.SpkVolTr, modem::kSpeakerVol, modem::kVgtMin, modem::kVgtMax);
+    ShowGain(s.RecGainTr, modem::kRecGain, modem::kVgrMin, modem::kVgrMax);
+    ReadCallerIdChoice();
+    ShowSettings();
+    EnableAutoRecordGroup();
     EnableGainSliders();
 }
 

@@ -156,7 +156,11 @@ private:
     // Every control shows the live settings' value.
     void ShowSettings();
     void ShowModemLabels();
-    void ShowGain(TRangeValue& value, const QString& key);
+    // A gain slider's range and position from the profile, mended into the
+    // modem's range.
+    void ShowGain(TRangeValue& value, const QString& key, const QString& minKey, const QString& maxKey);
+    // "Enable caller ID": available when the modem has caller ID, checked as the user chose.
+    void ReadCallerIdChoice();
     void SetGainRange(QSlider* slider, TRangeValue& value, const QString& minKey, const QString& maxKey);
     void ChooseShapeColor(int& number);
     void ShowStartupFolder();

@@ -20,7 +20,8 @@ void TMemoryComPort::Vanish()
 void TMemoryComPort::DeviceOpen()
 {
     const QString name = QStringLiteral("COM%1").arg(ComNumber());
-    switch (openResult_) {
+    const auto own = openResults_.find(ComNumber());
+    switch (own == openResults_.end() ? openResult_ : own->second) {
     case TOpenResult::Opens:
         ++openCount_;
         return;
@@ -30,6 +31,8 @@ void TMemoryComPort::DeviceOpen()
         throw EInOutError(name + QStringLiteral(": the device failed"));
     case TOpenResult::OtherError:
         throw ESerialPortError(name + QStringLiteral(": the line settings were refused"));
+    case TOpenResult::NoPermission:
+        throw EBadId(name + QStringLiteral(": permission denied"), TPortFault::NoPermission);
     }
 }
 

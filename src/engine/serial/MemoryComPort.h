@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <map>
 
 namespace qvr {
 
@@ -15,7 +16,7 @@ class TMemoryComPort final : public TComPort {
     Q_OBJECT
 
 public:
-    enum class TOpenResult { Opens, BadId, InOutError, OtherError };
+    enum class TOpenResult { Opens, BadId, InOutError, OtherError, NoPermission };
 
     explicit TMemoryComPort(QObject* parent = nullptr);
 
@@ -31,8 +32,9 @@ public:
 
     // Output bytes taken as still waiting: lowers OutBuffFree().
     void SetPendingOutput(int bytes) { pendingOutput_ = bytes; }
-    // How the next openings end.
+    // How the next openings end: of every port, or of COMn alone.
     void SetOpenResult(TOpenResult result) { openResult_ = result; }
+    void SetOpenResult(int comNumber, TOpenResult result) { openResults_[comNumber] = result; }
     int OpenCount() const { return openCount_; }
     // The device fails while the port is open.
     void Vanish();
@@ -47,6 +49,7 @@ private:
     QByteArray written_;
     int pendingOutput_ = 0;
     TOpenResult openResult_ = TOpenResult::Opens;
+    std::map<int, TOpenResult> openResults_;
     int openCount_ = 0;
 };
 

@@ -16,6 +16,8 @@ QString Remedy(TPortFault fault)
         return QStringLiteral("add your user to the 'dialout' group and log in again");
     case TPortFault::Busy:
         return QStringLiteral("another program holds the port (ModemManager? see README)");
+    case TPortFault::NotSerial:
+        return QStringLiteral("name the modem's device in the [Ports] section of qvr.ini (COMn=/dev/...)");
     case TPortFault::Other: break;
     }
     return {};

@@ -74,12 +74,15 @@ void TSerialComPort::DeviceOpen()
         if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0 && errno == EACCES)
             throw EBadId(where + QStringLiteral(": permission denied"), TPortFault::NoPermission);
         throw EBadId(where + QStringLiteral(" is in use by another program: ") + reason, TPortFault::Busy);
-    case QSerialPort::OpenError:
-    case QSerialPort::UnsupportedOperationError:
-        throw ESerialPortError(where + QStringLiteral(": ") + reason);
     default:
-        throw EInOutError(where + QStringLiteral(": ") + reason);
+        break;
     }
+    // The terminal settings are refused by anything but a serial device.
+    const QFileInfo info(path);
+    if (error == QSerialPort::UnsupportedOperationError || info.isDir() || info.isFile())
+        throw EBadId(where + QStringLiteral(" is not a serial device"), TPortFault::NotSerial);
+    if (error == QSerialPort::OpenError) throw ESerialPortError(where + QStringLiteral(": ") + reason);
+    throw EInOutError(where + QStringLiteral(": ") + reason);
 }
 
 void TSerialComPort::DeviceClose()

@@ -16,6 +16,7 @@ enum class TPortFault {
     NoDevice,      // the device does not exist
     NoPermission,  // the user may not open it
     Busy,          // another program holds it
+    NotSerial,     // the path is no serial device (/dev/null, a plain file, a folder)
 };
 
 class ESerialPortError : public std::runtime_error {
