@@ -46,6 +46,15 @@ public:
         default: return TPromptButton::Cancel;
         }
     }
+    TPromptButton AskSaveChanges(const QString& text) override
+    {
+        switch (Box(PromptsParent(), QMessageBox::Warning, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel)) {
+        case QMessageBox::Save: return TPromptButton::Save;
+        case QMessageBox::Discard: return TPromptButton::Discard;
+        default: return TPromptButton::Cancel;
+        }
+    }
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& value) override
     {
         bool ok = false;
