@@ -9,14 +9,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const auto lines = qvr::ParseIniText(text);
+    qvr::TIniEncoding encoding = qvr::TIniEncoding::Utf8;
+    const auto lines = qvr::ParseIniText(text, &encoding);
     for (const qvr::IniLine& line : lines) {
         qint64 v = 0;
-        const QString clean = qvr::CleanIniString(line.value);
-        if (clean.size() > 2047) std::abort();
-        qvr::ParseIniInteger(clean, v);
+        qvr::ParseIniInteger(qvr::CleanIniString(line.value), v);
     }
-    const auto again = qvr::ParseIniText(qvr::FormatIniText(lines));
+    // Written back as it was read, as the program rewrites the file.
+    const auto again = qvr::ParseIniText(qvr::FormatIniText(lines, encoding));
     if (again.size() != lines.size()) std::abort();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (again[i].kind != lines[i].kind || again[i].name != lines[i].name || again[i].value != lines[i].value)

@@ -1,10 +1,17 @@
 // Command-mode text from the modem, cut into arrivals anywhere, through the
-// reply-word and line-event handling of the engine. The first byte of
-// every piece says how long the piece is.
+// reply-word and line-event handling of the engine. The first byte sets the
+// scene: caller ID on or off, rings watched or not, a command waiting for
+// its reply, the ring that rejects a call. Then the first byte of every
+// piece says how long the piece is.
+//
+// One engine serves every input, started afresh as a line being watched;
+// the pieces reach it straight from the port, as the port's count
+// notifications would, without an event loop. No timer runs meanwhile, so
+// the ring time-out is never measured and no recording is requested.
 
 #include "audio/WaveFormat.h"
 #include "engine/ModemEngine.h"
-#include "engine/serial/MemoryComPort.h"
+#include "engine/serial/ComPort.h"
 #include "profile/ProgramState.h"
 #include "settings/SettingsStore.h"
 #include "settings/config/IniFile.h"
@@ -17,6 +24,17 @@
 
 namespace {
 
+class TDirectPort final : public qvr::TComPort {
+public:
+    using TComPort::Deliver;
+
+protected:
+    void DeviceOpen() override {}
+    void DeviceClose() override {}
+    qint64 DeviceBytesToWrite() const override { return 0; }
+    void DeviceWrite(const QByteArray&) override {}
+};
+
 struct TWorld {
     TWorld()
     {
@@ -26,42 +44,122 @@ struct TWorld {
         static char* argv[] = {name, nullptr};
         app = new QApplication(argc, argv);
         home = new QTemporaryDir;
-        ini = new qvr::TIniFile(home->filePath("qvr.ini"));
-        qvr::IniFile = ini;
+        qvr::IniFile = new qvr::TIniFile(home->filePath("qvr.ini"));
         qvr::AppDir = home->path();
         settings = new qvr::TfmSettings(qvr::FormatDescription);
         qvr::fmSettings = settings;
         qvr::ModemParams.ForCallerId = QStringLiteral("at+vcid=1");
+        auto owned = std::make_unique<TDirectPort>();
+        port = owned.get();
+        modem = new qvr::TfmModem(std::move(owned));
+        if (!modem->OpenPort(1, false)) std::abort();
+        QObject::connect(modem, &qvr::TfmModem::CallerIdShown, [this](const QString& text) {
+            shown = true;
+            number = text;
+        });
     }
     QApplication* app;
     QTemporaryDir* home;
-    qvr::TIniFile* ini;
     qvr::TfmSettings* settings;
+    TDirectPort* port;
+    qvr::TfmModem* modem;
+    bool shown = false;
+    QString number;
 };
+
+bool IsLineEnd(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// A line of `text` ended by CR or LF that reads `lower` or its upper case.
+bool HasWholeLine(const QString& text, const QString& lower)
+{
+    const QString upper = lower.toUpper();
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!IsLineEnd(text[i])) continue;
+        const QStringView line = QStringView(text).mid(begin, i - begin);
+        if (line == lower || line == upper) return true;
+        begin = i + 1;
+    }
+    return false;
+}
+
+bool Trimmed(const QString& text)
+{
+    const auto blank = [](QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x7F; };
+    return text.isEmpty() || (!blank(text.front()) && !blank(text.back()));
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static TWorld world;
-    auto owned = std::make_unique<qvr::TMemoryComPort>();
-    qvr::TMemoryComPort& port = *owned;
-    qvr::TfmModem modem(std::move(owned));
-    modem.OpenPort(1, false);
-    modem.EnableAutoRecord();
-    std::size_t at = 0;
+    if (size < 1) return 0;
+    qvr::TfmModem& modem = *world.modem;
+    const std::uint8_t scene = data[0];
+    world.settings->cbCallerID = (scene & 1) != 0;
+    world.settings->cbRejectCall = (scene & 2) != 0;
+    world.settings->seRejectRings.SetValue(2 + (scene >> 4) % 4);
+    const bool watching = (scene & 4) != 0;
+    const bool waiting = (scene & 8) != 0;
+
+    modem.DropRinging();
+    if (watching) modem.EnableAutoRecord();
+    else modem.DisableAutoRecord();
+    modem.CallerText.clear();
+    modem.ReplyWord.clear();
+    modem.ReplyArrived = false;
+    modem.ReplyPending = waiting;
+    world.shown = false;
+
+    QString fed;  // every byte that arrived, as the engine reads them
+    int lineEnds = 0;
+    std::size_t at = 1;
     while (at < size) {
         const std::size_t length = std::min<std::size_t>(1 + data[at] % 64, size - at - 1);
         ++at;
         if (length == 0) break;
-        port.Feed(QByteArray(reinterpret_cast<const char*>(data + at), static_cast<qsizetype>(length)));
-        QCoreApplication::processEvents();
+        const QByteArray piece(reinterpret_cast<const char*>(data + at), static_cast<qsizetype>(length));
         at += length;
-        // What the engine keeps must stay what arrived since it was cleared.
-        if (modem.RxText.size() > static_cast<qsizetype>(size)) std::abort();
-        if (!modem.ReplyWord.isEmpty() && modem.ReplyWord != QLatin1String("ok") &&
-            modem.ReplyWord != QLatin1String("error") && modem.ReplyWord != QLatin1String("connect"))
+        for (char c : piece) {
+            fed += QChar(static_cast<std::uint8_t>(c));
+            if (IsLineEnd(fed.back())) ++lineEnds;
+        }
+        const bool hadReply = modem.ReplyArrived;
+        world.port->Deliver(piece);
+
+        // What the engine keeps is what arrived since it last cleared it.
+        if (!fed.endsWith(modem.RxText)) std::abort();
+        // A reply word is taken only while a command waits, once, and only
+        // as a whole line of its own, "ok" before "error" before "connect".
+        if (modem.ReplyArrived && !hadReply) {
+            if (!waiting || modem.ReplyPending) std::abort();
+            const QString& word = modem.ReplyWord;
+            if (!HasWholeLine(modem.RxText, word)) std::abort();
+            if (word == QLatin1String("error") && HasWholeLine(modem.RxText, QStringLiteral("ok"))) std::abort();
+            if (word == QLatin1String("connect") && (HasWholeLine(modem.RxText, QStringLiteral("ok")) ||
+                                                    HasWholeLine(modem.RxText, QStringLiteral("error"))))
+                std::abort();
+            if (word != QLatin1String("ok") && word != QLatin1String("error") && word != QLatin1String("connect"))
+                std::abort();
+        }
+        if (!waiting && modem.ReplyArrived) std::abort();
+        // A caller's number is shown only with caller ID on, trimmed, and
+        // as it arrived.
+        if (world.shown) {
+            if (!world.settings->cbCallerID || !Trimmed(world.number) || !fed.contains(world.number) ||
+                world.number != modem.CallerText)
+                std::abort();
+        }
+        // Every ring is a line of its own, and only counted while watching.
+        if (modem.RingCount > lineEnds || (!watching && modem.RingCount > 0)) std::abort();
+        if (modem.Rejected &&
+            (!world.settings->cbRejectCall || modem.RingCount < world.settings->seRejectRings.Value()))
             std::abort();
+        if (modem.StartRequest) std::abort();
     }
     modem.tmRingSpan.stop();
     modem.timer1.stop();

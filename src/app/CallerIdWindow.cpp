@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include <algorithm>
+
 namespace qvr {
 
 namespace {
@@ -23,6 +25,23 @@ QPixmap HandsetPicture()
     p.scale(28.0 / 32, 26.0 / 32);  // the handset is drawn for a 32 x 32 box
     DrawHandset(p, QColor(40, 160, 60));
     return pm;
+}
+
+// `text` as it fits in `room` pixels: whole, or its longest beginning that
+// fits with "..." after it.
+QString Elided(const QString& text, const QFontMetrics& fm, int room)
+{
+    if (fm.horizontalAdvance(text) <= room) return text;
+    const QString dots = QStringLiteral("...");
+    qsizetype fits = 0;
+    qsizetype tooLong = text.size();
+    while (tooLong - fits > 1) {
+        const qsizetype mid = (fits + tooLong) / 2;
+        if (fm.horizontalAdvance(text.left(mid) + dots) <= room) fits = mid;
+        else tooLong = mid;
+    }
+    if (fits > 0 && text[fits - 1].isHighSurrogate()) --fits;
+    return text.left(fits) + dots;
 }
 
 }  // namespace
@@ -47,6 +66,11 @@ TfmCallerID::TfmCallerID(QWidget* parent)
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(font);
     Label2->setTextFormat(Qt::PlainText);
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setFont(font);
+    Label3->setTextFormat(Qt::PlainText);
+    Label3->hide();
     // The picture and the two lines as laid out at 152 x 64 for an 8-point
     // font; with the desktop's font the window grows to fit its text.
     auto* grid = new QGridLayout(this);
@@ -56,37 +80,54 @@ TfmCallerID::TfmCallerID(QWidget* parent)
     grid->addWidget(image, 0, 0, 2, 1, Qt::AlignTop);
     grid->addWidget(Label1, 0, 1);
     grid->addWidget(Label2, 1, 1);
+    grid->addWidget(Label3, 2, 1);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     tmShow.setInterval(kTickMs);
     connect(&tmShow, &QTimer::timeout, this, &TfmCallerID::tmShowTimer);
     FitToText();
 }
 
-void TfmCallerID::SetNumber(const QString& number)
+void TfmCallerID::SetCaller(const QString& number, const QString& name)
 {
-    Label2->setText(number);
-    // A longer number widens the window to the left: it stays in its corner.
+    number_ = number;
+    name_ = name;
+    // A longer caller widens the window to the left: it stays in its corner.
     const int right = x() + width();
     FitToText();
-    if (isVisible()) move(right - width(), y());
+    if (isVisible()) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        move(std::max(screen.x(), right - width()), y());
+    }
+}
+
+int TfmCallerID::MaxWidth() const
+{
+    return QGuiApplication::primaryScreen()->availableGeometry().width() - kRightGap;
 }
 
 void TfmCallerID::FitToText()
 {
+    Label2->setText(number_);
+    Label3->setText(name_);
+    Label3->setVisible(!name_.isEmpty());
     layout()->activate();
-    const QSize hint = layout()->totalSizeHint();
-    setFixedSize(std::max(kDesignWidth, hint.width()), std::max(kDesignHeight, hint.height()));
+    QSize hint = layout()->totalSizeHint();
+    if (hint.width() > MaxWidth()) {
+        // The picture and the margins keep their room; the text gets the rest.
+        const int text = std::max({Label1->sizeHint().width(), Label2->sizeHint().width(), Label3->sizeHint().width()});
+        const int room = std::max(0, MaxWidth() - (hint.width() - text));
+        Label2->setText(Elided(number_, Label2->fontMetrics(), room));
+        Label3->setText(Elided(name_, Label3->fontMetrics(), room));
+        layout()->activate();
+        hint = layout()->totalSizeHint();
+    }
+    setFixedSize(std::min(std::max(kDesignWidth, hint.width()), MaxWidth()), std::max(kDesignHeight, hint.height()));
 }
 
 int TfmCallerID::SlideStep() const
 {
     // 4 pixels a tick at the design height of 64: 80 pixels over the first second.
     return (4 * height() + kDesignHeight / 2) / kDesignHeight;
-}
-
-QString TfmCallerID::Number() const
-{
-    return Label2->text();
 }
 
 void TfmCallerID::showEvent(QShowEvent* event)
@@ -96,8 +137,10 @@ void TfmCallerID::showEvent(QShowEvent* event)
     // Starts with only its upper part above the bottom edge of the screen,
     // 48 pixels in from the right edge, and rises by 20 steps.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const int above = kSlideTicks * SlideStep() / 2;  // 40 at the design height
-    move(screen.x() + screen.width() - width() - 48, screen.y() + screen.height() - above);
+    move(std::max(available.x(), screen.x() + screen.width() - width() - kRightGap),
+         screen.y() + screen.height() - above);
     ShowTicks = 0;
     tmShow.start();
 }
@@ -115,8 +158,8 @@ void TfmCallerID::tmShowTimer()
 
 void ConnectCallerId(TfmModem& modem, TfmCallerID& window)
 {
-    QObject::connect(&modem, &TfmModem::CallerIdShown, &window, [&window](const QString& number) {
-        window.SetNumber(number);
+    QObject::connect(&modem, &TfmModem::CallerIdShown, &window, [&window](const QString& number, const QString& name) {
+        window.SetCaller(number, name);
         window.show();
     });
     QObject::connect(&modem, &TfmModem::CallerIdHidden, &window, &QWidget::hide);

@@ -1,6 +1,8 @@
 #pragma once
 // The small "INCOMING CALL" window that slides up at the bottom-right of
-// the screen with the caller's number, rests, and hides after ten seconds.
+// the screen with the caller's number and name, rests, and hides after ten
+// seconds. It is never wider than the screen leaves room for: the number
+// always shows whole, a name too long for the room ends in "...".
 
 #include <QTimer>
 #include <QWidget>
@@ -14,12 +16,16 @@ class TfmCallerID : public QWidget {
 public:
     explicit TfmCallerID(QWidget* parent = nullptr);
 
-    // The number comes from the telephone line: always shown as plain text.
-    void SetNumber(const QString& number);
-    QString Number() const;
+    // The caller comes from the telephone line: always shown as plain text.
+    void SetCaller(const QString& number, const QString& name);
+    void SetNumber(const QString& number) { SetCaller(number, QString()); }
+    // As the line gave them, whatever the labels have room for.
+    QString Number() const { return number_; }
+    QString Name() const { return name_; }
 
     QLabel* Label1 = nullptr;  // "INCOMING CALL"
     QLabel* Label2 = nullptr;  // the number
+    QLabel* Label3 = nullptr;  // the name, when the line gave one
     QTimer tmShow;             // 50 ms: slide, then hide
     int ShowTicks = 0;
 
@@ -28,6 +34,7 @@ public:
     static constexpr int kTickMs = 50;
     static constexpr int kSlideTicks = 20;   // 4 pixels each: 80 pixels in the first second
     static constexpr int kHideTicks = 200;   // ten seconds after showing
+    static constexpr int kRightGap = 48;     // from the right edge of the screen
 
     // One tick of tmShow.
     void tmShowTimer();
@@ -38,6 +45,10 @@ protected:
 private:
     void FitToText();
     int SlideStep() const;
+    int MaxWidth() const;
+
+    QString number_;
+    QString name_;
 };
 
 class TfmModem;

@@ -102,7 +102,8 @@ void TPlayerControls::BindButtons()
                                                        {window_.PrevSb1, a.Previous1}, {window_.NextSb1, a.Next1},
                                                        {window_.StopSb1, a.Stop1}};
     for (const auto& [button, action] : pairs) {
-        connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+        connect(action, &QAction::changed, button,
+                [button = button, action = action] { button->setEnabled(action->isEnabled()); });
         button->setEnabled(action->isEnabled());
     }
     connect(window_.Playsb1, &QToolButton::clicked, this, [this](bool checked) {

@@ -81,6 +81,25 @@ TRecordingControl::TRecordingControl(TfmQvr& window, TfmModem& modem) : QObject(
         if (modem_.Receiving && window_.RecSb1->isChecked())
             QMetaObject::invokeMethod(this, &TRecordingControl::acStopExecute, Qt::QueuedConnection);
     });
+    // The caller is on disk from the moment it arrives: a run that ends
+    // while the phone rings leaves it to the next.
+    connect(&modem_, &TfmModem::CallerIdShown, this, [this] {
+        if (!writer_) KeepCallerText(modem_.CallerText);
+    });
+    ResumeRingingCaller();
+}
+
+void TRecordingControl::ResumeRingingCaller()
+{
+    // Beside a recording, the caller is that recording's and is entered
+    // with it; alone, it may be that of a call still ringing.
+    const QString callerFile = StorageDir() + kCallerName;
+    QFile caller(callerFile);
+    if (!caller.open(QIODevice::ReadOnly)) return;
+    const QString file = StorageDir() + kTempName;
+    if (QFile::exists(file) && RepairWavSizes(file).AudioBytes > 0) return;
+    const qint64 age = QFileInfo(callerFile).lastModified().msecsTo(QDateTime::currentDateTime());
+    modem_.ResumeCallerId(QString::fromUtf8(caller.readAll()), std::max<qint64>(0, age));
 }
 
 TRecordingControl::~TRecordingControl()
@@ -363,6 +382,7 @@ void TRecordingControl::KeepCallerText(const QString& callerText)
 {
     // Beside the recording until it is catalogued: a recording cut off by a
     // crash is entered with its caller.
+    QDir().mkpath(StorageDir());
     QSaveFile file(StorageDir() + kCallerName);
     if (!file.open(QIODevice::WriteOnly) || file.write(callerText.toUtf8()) < 0 || !file.commit())
         Log(QStringLiteral("Unable to keep the caller ID beside %1: %2").arg(TempRecordingPath, file.errorString()));

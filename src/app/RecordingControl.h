@@ -63,6 +63,9 @@ private:
     // After a refused write: false when the file holds no audio to keep.
     bool KeepWrittenAudio();
     void KeepCallerText(const QString& callerText);
+    // At start-up: a caller kept by a run that ended while the phone rang
+    // goes to the engine for the call still ringing.
+    void ResumeRingingCaller();
     // The start time, moved on by whole seconds where another recording
     // already holds the file name it would give.
     QDateTime FreeStart(const QDateTime& start, qint64 seconds) const;

@@ -16,42 +16,117 @@ void TfmModem::SetUpLineEvents()
     timer1.setInterval(kHiTickMs);
     timer1.setTimerType(Qt::PreciseTimer);
     connect(&timer1, &QTimer::timeout, this, &TfmModem::timer1Timer);
+    tmLineEnd.setSingleShot(true);
+    tmLineEnd.setInterval(kLineEndMs);
+    connect(&tmLineEnd, &QTimer::timeout, this, [this] {
+        // The timer is set once for a line, not again at every read: it
+        // waits out what is left of the pause since the last read.
+        const qint64 quiet = lineQuiet_.elapsed();
+        if (quiet < kLineEndMs) tmLineEnd.start(static_cast<int>(kLineEndMs - quiet));
+        else tmLineEndTimer();
+    });
 
     // The ring time-out is known once a first call has measured it.
     RingTimeoutKnown = IniFile && IniFile->ValueExists(ini::kGeneral, ini::general::kRingTimeOut);
     if (RingTimeoutKnown) RingTimeoutMs = IniFile->ReadInteger(ini::kGeneral, ini::general::kRingTimeOut, kUnknownRingTimeoutMs);
 }
 
-bool TfmModem::LineEvents()
+// Line events are read by whole lines, each as its end arrives, however the
+// port cuts the text into reads: a caller-ID block cut after "NMBR" waits
+// for its number, and every ring counts wherever it stands in a read.
+void TfmModem::LineByte(std::uint8_t byte)
 {
-    if (fmSettings->cbCallerID) {
-        QString value;
-        if (FindCallerValue(RxText, QStringLiteral("ERRM"), value)) {
-            CallerText = value;
-            RxText.clear();
-            EngineLog(CallerText);
-            ShowCallerId();
-            return true;
-        }
-        if (FindCallerValue(RxText, QStringLiteral("NMBR"), value)) {
-            CallerText = value;
-            RxText.clear();
-            EngineLog(QStringLiteral("Caller ID detected"));
-            ShowCallerId();
-            return true;
-        }
+    lines_.Feed(
+        byte, [this](const QByteArray& line) { LineEvent(line); },
+        [this](std::uint8_t code) {
+            // A modem left in voice mode rings so.
+            if (code == 'R') RingEvent();
+        });
+}
+
+void TfmModem::LineArrivalEnd()
+{
+    if (!lines_.Unfinished()) {
+        tmLineEnd.stop();
+        return;
     }
-    if (WatchRings && HasRingLine(RxText)) {
-        HandleRing();
-        RxText.clear();
-        return true;
+    lineQuiet_.start();
+    if (!tmLineEnd.isActive()) tmLineEnd.start(kLineEndMs);
+}
+
+void TfmModem::tmLineEndTimer()
+{
+    const QByteArray line = lines_.TakeUnfinished();
+    if (!Receiving && !line.isEmpty()) LineEvent(line);
+}
+
+void TfmModem::LineEvent(const QByteArray& bytes)
+{
+    const QString line = LineText(bytes);
+    if (IsRingLine(line)) {
+        RingEvent();
+        return;
     }
-    return false;
+    if (!fmSettings->cbCallerID) return;
+    if (const std::optional<TCallerItem> item = ParseCallerItem(line)) CallerItem(*item);
+}
+
+void TfmModem::RingEvent()
+{
+    if (WatchRings) HandleRing();
+}
+
+void TfmModem::CallerItem(const TCallerItem& item)
+{
+    if (callerBlockOver_ || CallerBlock.Has(item.Tag)) {
+        CallerBlock.Clear();
+        callerBlockOver_ = false;
+    }
+    CallerBlock.Set(item);
+    resumedCaller_.clear();  // the call has a caller ID of its own
+    if (item.Tag == TCallerTag::Date || item.Tag == TCallerTag::Time) return;
+    const QString text = CallerBlock.Text();
+    CallerText = FitCallerText(text, kCallerTextMax);
+    if (CallerText.size() < text.size())
+        EngineLog(QStringLiteral("Caller ID cut to %1 characters").arg(kCallerTextMax));
+    if (item.Tag == TCallerTag::Error) EngineLog(CallerText);
+    if (item.Tag == TCallerTag::Number) EngineLog(QStringLiteral("Caller ID detected"));
+    if (!CallerBlock.Shown().isEmpty()) ShowCallerId();
+}
+
+void TfmModem::EndCallerBlock()
+{
+    // Items of one call come one a line; the next call's begin a new block
+    // (so does an item that comes again, if no end was seen between).
+    callerBlockOver_ = true;
+}
+
+void TfmModem::ResumeCallerId(const QString& callerText, qint64 ageMs)
+{
+    resumedCaller_ = FitCallerText(CleanCallerValue(callerText), kCallerTextMax);
+    resumedAgeMs_ = ageMs;
+    resumedClock_.start();
+}
+
+void TfmModem::ResumeKeptCaller(int ringTimeOutMs)
+{
+    if (resumedCaller_.isEmpty()) return;
+    // The call that was ringing when the last run ended rings on: its next
+    // ring comes within one ring time-out of the line being watched again.
+    const bool ringingOn = watching_.isValid() && watching_.elapsed() <= ringTimeOutMs;
+    const bool recent = resumedAgeMs_ + resumedClock_.elapsed() <= kLongestRingingMs;
+    if (CallerText.isEmpty() && ringingOn && recent) {
+        CallerText = resumedCaller_;
+        EngineLog(QStringLiteral("Caller ID kept from the last run: ") + CallerText);
+        emit CallerIdShown(CallerText, QString());
+    }
+    resumedCaller_.clear();
 }
 
 void TfmModem::ShowCallerId()
 {
-    emit CallerIdShown(CallerText);
+    emit CallerIdShown(CallerBlock.Shown(),
+                       CallerBlock.Has(TCallerTag::Error) ? QString() : CallerBlock.Value(TCallerTag::Name));
 }
 
 void TfmModem::HideCallerId()
@@ -70,6 +145,9 @@ void TfmModem::ForgetRinging()
     Rejected = false;
     RingCount = 0;
     WatchRings = false;
+    lines_.Reset();
+    tmLineEnd.stop();
+    EndCallerBlock();
     HideCallerId();
 }
 
@@ -79,6 +157,8 @@ void TfmModem::EnableAutoRecord()
     RingCount = 0;
     RxText.clear();
     WatchRings = true;
+    watching_.start();
+    EndCallerBlock();
     EngineLog(QStringLiteral("Enabling autoRecord mode"));
 }
 
@@ -86,6 +166,7 @@ void TfmModem::DisableAutoRecord()
 {
     RxText.clear();
     WatchRings = false;
+    EndCallerBlock();
     EngineLog(QStringLiteral("Disabling autoRecord mode"));
 }
 
@@ -96,6 +177,7 @@ void TfmModem::DropRinging()
     StartRequest = false;
     Rejected = false;
     RingCount = 0;
+    EndCallerBlock();
     HideCallerId();
 }
 
@@ -128,7 +210,9 @@ void TfmModem::HandleRing()
         timer1.start();
     }
     tmRingSpan.start(interval);
+    if (RingCount == 1) ResumeKeptCaller(interval);
     EngineLog(QStringLiteral("ring"));
+    emit RingCounted(RingCount);
 }
 
 bool TfmModem::TakeStartRequest()
@@ -142,7 +226,12 @@ void TfmModem::tmRingSpanTimer()
 {
     HideCallerId();
     tmRingSpan.stop();
+    EndCallerBlock();
     if (Rejected) {
+        // A rejected call is never recorded: its caller must not become the
+        // comment of the next call, which may bring no caller ID.
+        CallerText.clear();
+        CallerBlock.Clear();
         Rejected = false;
         EngineLog(QStringLiteral("Calling party hung up"));
         EnableAutoRecord();

@@ -228,19 +228,21 @@ void TfmModem::ComPort1TriggerAvail(int count)
 
 void TfmModem::CommandModeReceive(int count)
 {
-    for (int i = 0; i < count && ComPort1.CharReady(); ++i) RxText += QChar(ComPort1.GetChar());
     // Only a command waiting for its reply takes one: line events (a caller
-    // named BROOKS) are never replies, and an idle modem sends no reply.
-    if (ReplyPending) {
-        const QString word = FindReplyWord(RxText);
-        if (!word.isEmpty()) {
-            ReplyWord = word;
-            ReplyArrived = true;
-            ReplyPending = false;
-            return;
-        }
+    // named BROOKS) are never replies, and an idle modem sends no reply, so
+    // nothing is gathered for one meanwhile.
+    for (int i = 0; i < count && ComPort1.CharReady(); ++i) {
+        const std::uint8_t byte = ComPort1.GetChar();
+        if (ReplyPending) RxText += QChar(byte);
+        LineByte(byte);
     }
-    LineEvents();
+    LineArrivalEnd();
+    if (!ReplyPending) return;
+    const QString word = FindReplyWord(RxText);
+    if (word.isEmpty()) return;
+    ReplyWord = word;
+    ReplyArrived = true;
+    ReplyPending = false;
 }
 
 }  // namespace qvr

@@ -9,13 +9,16 @@
 // DLE codes, the converters and the end-of-call test).
 
 #include "audio/AudioConvertor.h"
+#include "engine/CallerIdBlock.h"
 #include "engine/ConnectReplySkip.h"
 #include "engine/DleFilter.h"
 #include "engine/LineAnalysis.h"
+#include "engine/LineReader.h"
 #include "engine/serial/ComPort.h"
 #include "platform/Errors.h"
 #include "profile/Disp.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -80,6 +83,12 @@ public:
     // recording request, no caller ID shown, no ring gap measured on.
     void DropRinging();
     void HandleRing();
+    // A caller ID kept on disk by a run that ended while the phone rang,
+    // `ageMs` old: it becomes the caller of the call still ringing when the
+    // line is watched again, if that call has none of its own.
+    void ResumeCallerId(const QString& callerText, qint64 ageMs);
+    // Bytes held of a line that has not ended yet.
+    qsizetype UnfinishedLineBytes() const { return lines_.Kept(); }
     // True once when the ringing has stopped on a call to be recorded; the
     // request is cleared as it is taken.
     bool TakeStartRequest();
@@ -91,6 +100,9 @@ public:
     void tmCmdTimeoutTimer();
     void tmRingSpanTimer();
     void timer1Timer();
+    // The pause after a line that has not ended has passed: it is taken as
+    // it stands.
+    void tmLineEndTimer();
 
 private:
     std::unique_ptr<TComPort> port_;
@@ -100,6 +112,7 @@ public:
     QTimer tmCmdTimeout;
     QTimer tmRingSpan;
     QTimer timer1;  // 100 ms ticks measuring the gap between the first two rings
+    QTimer tmLineEnd;  // a last line that never ends is taken as it stands
 
     // Command channel state.
     bool PortOpen = false;
@@ -117,7 +130,8 @@ public:
     bool RingTimeoutKnown = false;
     int RingTimeoutMs = kUnknownRingTimeoutMs;
     int HiTicks = 0;
-    QString CallerText;
+    QString CallerText;  // the caller as the recording keeps it (TCallerIdBlock::Text)
+    TCallerIdBlock CallerBlock;  // the caller-ID items of the current call
     bool StartRequest = false;
     bool AutoDisconnectArmed = false;
 
@@ -140,15 +154,24 @@ public:
     static constexpr int kUnknownRingTimeoutMs = 10233;
     static constexpr int kPeriodicBlocksToEnd = 12;
     static constexpr int kHiTickMs = 100;
+    static constexpr int kLineEndMs = 500;
+    // The catalogue keeps a comment of 255 characters.
+    static constexpr qsizetype kCallerTextMax = 255;
+    // No network lets a call ring longer: a caller ID kept for longer is
+    // not that of a call still ringing.
+    static constexpr qint64 kLongestRingingMs = 180000;
 
 signals:
     // The port opened or closed: the main window shows it.
     void PortOpened(int comNumber);
     void PortClosed(int comNumber);
-    // A caller's number arrived (shown in the caller-ID window), or the
-    // call it belonged to is over.
-    void CallerIdShown(const QString& number);
+    // A caller's number (or the modem's caller-ID error text) arrived, or
+    // the name that goes with it: the caller-ID window shows both. Or the
+    // call they belonged to is over.
+    void CallerIdShown(const QString& number, const QString& name);
     void CallerIdHidden();
+    // A ring of a watched line was counted.
+    void RingCounted(int ringCount);
     // The recording's file refused audio (the disk is full, for one); raised
     // once a reception.
     void RecordingWriteFailed(const QString& reason);
@@ -163,7 +186,13 @@ private:
     void CommandModeReceive(int count);
     // Line events.
     void SetUpLineEvents();
-    bool LineEvents();
+    void LineByte(std::uint8_t byte);
+    void LineArrivalEnd();
+    void LineEvent(const QByteArray& line);
+    void RingEvent();
+    void CallerItem(const TCallerItem& item);
+    void EndCallerBlock();
+    void ResumeKeptCaller(int ringTimeOutMs);
     void ShowCallerId();
     void HideCallerId();
     void ForgetRinging();
@@ -175,6 +204,13 @@ private:
     void LoadModemFormat();
     void CloseConverters();
 
+    TLineReader lines_;
+    QElapsedTimer lineQuiet_;       // since the last read that left a line unfinished
+    bool callerBlockOver_ = true;  // the next caller-ID item begins a new block
+    QElapsedTimer watching_;        // since the line was last watched
+    QString resumedCaller_;
+    qint64 resumedAgeMs_ = 0;
+    QElapsedTimer resumedClock_;
     TConnectReplySkip connectReply_;
     TDleFilter dle_;
 };

@@ -1,5 +1,7 @@
 #include "engine/ModemText.h"
 
+#include <QStringDecoder>
+
 namespace qvr {
 
 namespace {
@@ -74,23 +76,16 @@ QString QueryReplyText(const QString& rxText)
     return TrimControls(reply);
 }
 
-bool HasRingLine(const QString& rxText)
+bool IsRingLine(QStringView line)
 {
-    return AnyLine(rxText, [&](qsizetype begin, qsizetype length) {
-        const QStringView line = QStringView(rxText).mid(begin, length);
-        return line.startsWith(QLatin1String("RING")) || line.startsWith(QLatin1String("ring"));
-    });
+    return line.startsWith(QLatin1String("RING")) || line.startsWith(QLatin1String("ring"));
 }
 
-bool FindCallerValue(const QString& rxText, const QString& keyword, QString& value)
+QString LineText(const QByteArray& line)
 {
-    const qsizetype upper = rxText.indexOf(keyword);
-    if (upper < 0 && !rxText.contains(keyword.toLower())) return false;
-    QString piece = upper >= 0 ? rxText.mid(upper) : rxText;
-    const qsizetype eq = piece.indexOf(QLatin1Char('='));
-    if (eq >= 0) piece = piece.mid(eq + 1);
-    value = TrimControls(piece);
-    return true;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(line);
+    return utf8.hasError() ? QString::fromLatin1(line) : text;
 }
 
 }  // namespace qvr

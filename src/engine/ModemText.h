@@ -1,9 +1,11 @@
 #pragma once
-// Reading the modem's command-mode text: reply words, query replies and
-// caller-ID values. Plain functions over everything received since the
-// text was last cleared.
+// Reading the modem's command-mode text: reply words and query replies in
+// everything received since a command was sent, ring lines and the text of
+// a line.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace qvr {
 
@@ -19,16 +21,13 @@ QString FindReplyWord(const QString& rxText);
 // ends. Inner line breaks stay.
 QString QueryReplyText(const QString& rxText);
 
-// True when `rxText` holds a whole line that begins with "RING" or "ring"
-// (some modems add a cadence: "RING A"). A name line such as "NAME=SPRINGER"
-// is no ring.
-bool HasRingLine(const QString& rxText);
+// A ring line: one that begins with "RING" or "ring" (some modems add a
+// cadence: "RING A"). A name line such as "NAME=SPRINGER" is no ring.
+bool IsRingLine(QStringView line);
 
-// The value after `keyword` ("NMBR", "ERRM"): the text from the first
-// upper-case keyword to the end (all of it when only the lower-case
-// spelling occurs), after its first "=", trimmed of blanks and control
-// characters. Empty optional when neither spelling occurs.
-bool FindCallerValue(const QString& rxText, const QString& keyword, QString& value);
+// A line's bytes as text: UTF-8 when they are valid UTF-8, else Latin-1
+// (older modems pass the network's 8-bit text on as it came).
+QString LineText(const QByteArray& line);
 
 // Trims blanks and control characters at both ends.
 QString TrimControls(const QString& text);

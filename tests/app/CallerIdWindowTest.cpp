@@ -66,6 +66,34 @@ TEST(CallerIdWindow, AtLeastTheDesignSizeAndTheTextFits)
     EXPECT_EQ(w.x() + w.width(), right) << "a longer number widens the window to the left";
 }
 
+TEST(CallerIdWindow, ANameLongerThanTheScreenEndsInDotsAndTheNumberShowsWhole)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QString name;
+    while (name.size() < 400) name += QStringLiteral("CONNECTICUT MUTUAL ");
+    TfmCallerID w;
+    w.SetCaller("0123456789", name);
+    w.show();
+    EXPECT_LE(w.width(), available.width());
+    EXPECT_GE(w.x(), available.x());
+    EXPECT_LE(w.x() + w.width(), available.x() + available.width());
+    EXPECT_EQ(w.Label2->text(), "0123456789");
+    EXPECT_TRUE(w.Label3->text().endsWith("...")) << w.Label3->text().toStdString();
+    EXPECT_TRUE(name.startsWith(w.Label3->text().chopped(3)));
+    EXPECT_EQ(w.Name(), name);
+    for (const QLabel* label : {w.Label1, w.Label2, w.Label3}) {
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << label->text().toStdString();
+        EXPECT_TRUE(w.rect().contains(label->geometry()));
+    }
+    // The next caller's short name shows whole, in a window that fits it.
+    w.SetCaller("5551234", "JANE DOE");
+    EXPECT_EQ(w.Label3->text(), "JANE DOE");
+    EXPECT_LT(w.width(), available.width() / 2);
+    w.SetNumber("5559876");
+    EXPECT_TRUE(w.Label3->isHidden()) << "no name, no name line";
+}
+
 TEST(CallerIdWindow, TheNumberIsNeverMarkup)
 {
     TfmCallerID w;

@@ -1,7 +1,8 @@
 // The program as a process in the middle of a call: killed, the file holds
 // a valid header up to its last update and the next start enters it in the
 // catalogue with its caller; closed by the closer, it ends at once with the
-// call catalogued.
+// call catalogued; killed while the phone still rings, the next start
+// records the call with the caller ID that came before the kill.
 
 #include "RecorderFixture.h"
 
@@ -29,12 +30,13 @@ protected:
     }
     // The simulated line with a call that is taken and goes on talking, at
     // the real byte rate, and the program on it, headless.
-    void StartCallAndProgram()
+    void StartCallAndProgram(
+        const QByteArray& call = "wait 1s\ncall rings=2 cadence=2s number=555 voice=noise:0.5\nwait 600s\n")
     {
         WriteProfile(PlaybackPcmBlock());
         QFile script(File("call.script"));
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("wait 1s\ncall rings=2 cadence=2s number=555 voice=noise:0.5\nwait 600s\n");
+        script.write(call);
         script.close();
         modemsim_.start(QStringLiteral(QVR_BIN_DIR "/modemsim"),
                         {"-p", "demo", "-l", File("modem"), "-s", File("call.script"), "--time-scale", "0.25", "-q"});
@@ -128,6 +130,30 @@ TEST_F(InterruptedRecording, TheCloserDuringARecordingEndsTheProgramWithTheCallC
     sox.start("sox", {"--i", "-s", file});
     sox.waitForFinished();
     EXPECT_GE(sox.readAllStandardOutput().trimmed().toLongLong(), 8000 * 2);
+}
+
+TEST_F(InterruptedRecording, KilledWhileThePhoneRingsTheCallIsRecordedWithItsCallerAfterTheRestart)
+{
+    // Six rings a second apart, the caller ID half a second after the first;
+    // the run after the kill hears too few of them to reject the call.
+    StartCallAndProgram("wait 1s\ncall rings=6 cadence=4s number=5551234 name=\"JANE DOE\" "
+                        "voice=noise:0.5@2s,silence\nwait 600s\n");
+    const QString kept = File("wav/Recorded.caller");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile f(kept);
+            return f.open(QIODevice::ReadOnly) && f.readAll() == "5551234 JANE DOE";
+        },
+        30000))
+        << "the caller ID is on the disk as it arrives";
+    ::kill(static_cast<pid_t>(qvr_.processId()), SIGKILL);
+    ASSERT_TRUE(qvr_.waitForFinished(5000));
+
+    // Started again while the call rings on.
+    StartProgram();
+    ASSERT_TRUE(IdleUntil([&] { return RowCount() == 1; }, 40000)) << Log().join('\n').toStdString();
+    EXPECT_EQ(Catalogue->Recordings().FieldText("Comment"), "5551234 JANE DOE");
+    EXPECT_TRUE(Log().contains("Caller ID kept from the last run: 5551234 JANE DOE"));
 }
 
 }  // namespace

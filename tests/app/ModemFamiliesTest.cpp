@@ -209,11 +209,10 @@ TEST_F(ModemFamily, DISABLED_TheSignedLinearFamilyIsRecordedAsTheCallerSpoke)
     ExpectOneCallRecorded("0123456789");
 }
 
-// Fails until <DLE>R counts as a ring: a modem that waits for calls in
-// voice mode (here because its caller-ID command also selects class 8, as
-// programs for this family do) reports rings only so, and no call is ever
-// taken as answered.
-TEST_F(ModemFamily, DISABLED_RingsReportedAsDleRInVoiceModeAreRecorded)
+// A modem that waits for calls in voice mode (here because its caller-ID
+// command also selects class 8, as programs for this family do) reports
+// rings only as <DLE>R: they count as rings, and the call is recorded.
+TEST_F(ModemFamily, RingsReportedAsDleRInVoiceModeAreRecorded)
 {
     StartModem("conexant", {}, {"0123456789"}, SpeechLike(8000 * 3));
     StartProgram();

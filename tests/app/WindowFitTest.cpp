@@ -90,7 +90,7 @@ TEST_F(WindowFit, TheMainWindowDuringACall)
 TEST_F(WindowFit, TheCallerIdPopUp)
 {
     TfmCallerID w;
-    w.SetNumber(QStringLiteral("0123456789 | NAME = CONNECTICUT MUTUAL"));
+    w.SetCaller(QStringLiteral("0123456789"), QStringLiteral("CONNECTICUT MUTUAL"));
     Check(&w, QStringLiteral("caller-id"));
     w.hide();
 }

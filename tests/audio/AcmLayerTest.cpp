@@ -200,6 +200,44 @@ TEST(AcmLayer, ConvertsWholeBlocksThroughAPreparedHeaderOnly)
     EXPECT_EQ(acmStreamClose(stream, 0), acm::ErrInvalidHandle);
 }
 
+// Half a stereo frame waits for its other half in both directions of
+// G.711, however much room the destination has: the layer converts whole
+// blocks only.
+TEST(AcmLayer, G711TakesWholeStereoFramesOnly)
+{
+    const struct {
+        TdeWaveFormat In, Out;
+        std::uint32_t InFrame, OutFrame;
+    } cases[] = {
+        {test::G711(7, 8000, 2), PcmBlock(8000, 16, 2), 2, 4},
+        {test::G711(6, 8000, 2), PcmBlock(8000, 8, 2), 2, 2},
+        {PcmBlock(8000, 16, 2), test::G711(7, 8000, 2), 4, 2},
+        {PcmBlock(8000, 8, 2), test::G711(6, 8000, 2), 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.In.Description().toStdString() + " to " + c.Out.Description().toStdString());
+        HAcmStream stream = nullptr;
+        ASSERT_EQ(acmStreamOpen(&stream, nullptr, c.In.Bytes(), c.Out.Bytes(), 0), acm::Ok);
+        const std::uint32_t given = c.InFrame + c.InFrame / 2;
+        std::uint32_t size = 0;
+        ASSERT_EQ(acmStreamSize(stream, given, size, acm::kStreamSizeSource), acm::Ok);
+        EXPECT_EQ(size, c.OutFrame);
+
+        std::vector<std::uint8_t> src(given, 0x55), dst(4 * c.OutFrame);
+        TAcmStreamHeader header;
+        header.Src = src.data();
+        header.SrcLength = given;
+        header.Dst = dst.data();
+        header.DstLength = static_cast<std::uint32_t>(dst.size());
+        ASSERT_EQ(acmStreamPrepareHeader(stream, header, 0), acm::Ok);
+        ASSERT_EQ(acmStreamConvert(stream, header, acm::kStreamConvertBlockAlign), acm::Ok);
+        EXPECT_EQ(header.SrcLengthUsed, c.InFrame);
+        EXPECT_EQ(header.DstLengthUsed, c.OutFrame);
+        EXPECT_EQ(acmStreamUnprepareHeader(stream, header, 0), acm::Ok);
+        EXPECT_EQ(acmStreamClose(stream, 0), acm::Ok);
+    }
+}
+
 TEST(FormatChooser, CancelReturnsTheCancelledCodeAndOkTheSelectedFormat)
 {
     test::TScriptedPrompts prompts;

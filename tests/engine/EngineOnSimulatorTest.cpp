@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -115,8 +116,8 @@ TEST_F(EngineOnSimulator, ATakenCallShowsTheCallerAndAsksForARecordingAfterTheLe
     ASSERT_TRUE(modem->OpenPort(1, true));
     modem->EnableAutoRecord();
     ASSERT_TRUE(QTest::qWaitFor([&] { return callerId.isVisible(); }, 5000));
-    EXPECT_TRUE(modem->CallerText.startsWith("0123456789")) << modem->CallerText.toStdString();
-    EXPECT_EQ(callerId.Number(), modem->CallerText);
+    EXPECT_EQ(modem->CallerText, "0123456789 Jane Doe");
+    EXPECT_EQ(callerId.Number(), "0123456789");
     ASSERT_TRUE(QTest::qWaitFor([&] { return modem->RingTimeoutKnown; }, 5000));
     // 1 s between rings, plus 30 %, within a tick either way.
     EXPECT_NEAR(modem->RingTimeoutMs, 1300, 140);
@@ -145,9 +146,9 @@ TEST_F(EngineOnSimulator, ACallRejectedAfterItsRingsIsNeverRecorded)
 
 // Names that hold a reply word ("ok", "connect", "error" in either
 // spelling), with the caller ID before or after the first ring and the
-// name in the number's arrival or in its own: the caller is shown and kept,
-// every ring is counted, and the call counts as answered only once its
-// rings are over.
+// name in the number's arrival or in its own: the caller is shown and kept
+// with the name, every ring is counted, and the call counts as answered
+// only once its rings are over.
 TEST_F(EngineOnSimulator, CallerNamesHoldingReplyWordsAreNoReplies)
 {
     struct Timing {
@@ -180,9 +181,8 @@ TEST_F(EngineOnSimulator, CallerNamesHoldingReplyWordsAreNoReplies)
                 EXPECT_TRUE(answered) << where;
                 EXPECT_EQ(modem->RingCount, 2) << where;
                 EXPECT_EQ(log().count("ring"), 2) << where;
-                EXPECT_TRUE(modem->CallerText.startsWith("5551234")) << where;
-                EXPECT_EQ(callerId.Number(), modem->CallerText) << where;
-                EXPECT_EQ(modem->CallerText.contains(name), !apart) << where;
+                EXPECT_EQ(callerId.Number(), "5551234") << where;
+                EXPECT_EQ(modem->CallerText, QStringLiteral("5551234 ") + name) << where;
                 EXPECT_EQ(simLog.filter("caller ID name").size(), apart ? 1 : 0) << where;
             }
         }
@@ -196,15 +196,44 @@ TEST_F(EngineOnSimulator, ACallerNamedBrooksIsRejectedAfterTwoRings)
     Start("demo", "wait 2s\ncall rings=4 cadence=1.6s number=5551234 name=BROOKS cid-delay=0.4s answer=abandoned\n"
                   "wait 600s\n",
           {}, 0.25);
+    QSignalSpy shown(modem.get(), &TfmModem::CallerIdShown);
     ASSERT_TRUE(modem->OpenPort(1, true));
     modem->EnableAutoRecord();
     ASSERT_TRUE(QTest::qWaitFor([&] { return LogLines().contains("Calling party hung up"); }, 6000))
         << LogLines().join(" | ").toStdString();
-    EXPECT_EQ(modem->CallerText, "5551234\r\nNAME = BROOKS");
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), (QVariantList{"5551234", "BROOKS"}));
+    EXPECT_EQ(modem->CallerText, "") << "a rejected call's caller is not kept for the next call";
     EXPECT_EQ(LogLines().count("Call recording rejected..."), 1);
     EXPECT_EQ(LogLines().count("ring"), 4);
     EXPECT_FALSE(modem->StartRequest);
     EXPECT_FALSE(modem->AutoDisconnectArmed);
+}
+
+// A caller-ID block whose read ends right after "NMBR" (as a CX93001's
+// does), rings in the same reads as the caller ID, and a ring as <DLE>R
+// (a modem left in voice mode): the caller is whole, every ring counts, and
+// the call is taken only once the rings have stopped.
+TEST_F(EngineOnSimulator, EveryRingAndTheWholeCallerAreSeenWhateverTheReads)
+{
+    home.Ini().WriteInteger("General", "RingTimeOut", 2500);
+    Start("conexant",
+          "wait 0.5s\n"
+          "send \"\\r\\nRING\\r\\n\\r\\nDATE = 1107\\r\\nTIME = 1152\\r\\nNMBR\"\n"
+          "wait 0.05s\n"
+          "send \" = 5551234\\r\\nNAME = JANE DOE\\r\\n\\r\\nRING\\r\\n\"\n"
+          "wait 1s\nsend \"\\x10R\"\n"
+          "wait 1s\nsend \"\\r\\nRING\\r\\n\"\n"
+          "wait 600s\n",
+          {}, 1.0);
+    QSignalSpy rings(modem.get(), &TfmModem::RingCounted);
+    ASSERT_TRUE(modem->OpenPort(1, true));
+    modem->EnableAutoRecord();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modem->StartRequest; }, 10000)) << LogLines().join(" | ").toStdString();
+    EXPECT_EQ(modem->RingCount, 4) << "the call is taken only after its last ring";
+    EXPECT_EQ(rings.size(), 4);
+    EXPECT_EQ(modem->CallerText, "5551234 JANE DOE");
+    EXPECT_EQ(callerId.Number(), "5551234");
 }
 
 TEST_F(EngineOnSimulator, VoiceIsConvertedIntoTheFileCoding)

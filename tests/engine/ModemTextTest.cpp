@@ -1,3 +1,4 @@
+#include "engine/CallerIdBlock.h"
 #include "engine/ModemText.h"
 
 #include <gtest/gtest.h>
@@ -37,37 +38,78 @@ TEST(ModemText, QueryRepliesLoseTheFinalOkAndTheLineEnds)
 TEST(ModemText, ARingIsALineThatBeginsWithRing)
 {
     struct Case {
-        const char* text;
+        const char* line;
         bool ring;
     };
-    for (const Case& c : {Case{"\r\nRING\r\n", true}, Case{"ring\r", true}, Case{"\r\nRING A\r\n", true},
-                          Case{"\r\nRING", false}, Case{"\r\nNAME=SPRINGER\r\n", false},
-                          Case{"\r\nNAME=RING\r\n", false}, Case{"\r\nRing\r\n", false}, Case{"", false}}) {
-        EXPECT_EQ(HasRingLine(c.text), c.ring) << c.text;
+    for (const Case& c : {Case{"RING", true}, Case{"ring", true}, Case{"RING A", true}, Case{"NAME=SPRINGER", false},
+                          Case{"NAME=RING", false}, Case{"Ring", false}, Case{"", false}}) {
+        EXPECT_EQ(IsRingLine(QString::fromLatin1(c.line)), c.ring) << c.line;
     }
 }
 
-TEST(ModemText, CallerValuesRunFromTheEqualsSignToTheEndOfTheText)
+TEST(ModemText, ALineIsUtf8WhenItIsValidUtf8AndLatin1Otherwise)
+{
+    EXPECT_EQ(LineText("NAME=J\xC3\xBCrgen"), QStringLiteral("NAME=J\u00FCrgen"));
+    EXPECT_EQ(LineText("NAME=J\xFCrgen"), QStringLiteral("NAME=J\u00FCrgen"));
+    EXPECT_EQ(LineText("\xE6\x9D\xB1\xE4\xBA\xAC"), QStringLiteral("\u6771\u4EAC"));
+    EXPECT_EQ(LineText("\xE6\x9D"), QStringLiteral("\u00E6\u009D")) << "a sequence cut short is no UTF-8";
+}
+
+TEST(CallerIdBlock, ItemsAreTagEqualsValueLines)
 {
     struct Case {
-        const char* text;
-        const char* keyword;
-        bool found;
+        const char* line;
+        std::optional<TCallerTag> tag;
         const char* value;
     };
-    for (const Case& c : {Case{"\r\nNMBR = 5551234\r\n", "NMBR", true, "5551234"},
-                          Case{"NMBR=5551234\r\nNAME=JOHN DOE\r\n", "NMBR", true, "5551234\r\nNAME=JOHN DOE"},
-                          Case{"DATE=0315\r\nNMBR=O\r\n", "NMBR", true, "O"},
-                          Case{"nmbr=123", "NMBR", true, "123"},
-                          Case{"RING\r\nNMBR", "NMBR", true, "NMBR"},
-                          Case{"\r\nERRM=NO DATA\r\n", "ERRM", true, "NO DATA"},
-                          Case{"RING\r\n", "NMBR", false, ""}}) {
-        QString value;
-        EXPECT_EQ(FindCallerValue(c.text, c.keyword, value), c.found) << c.text;
-        if (c.found) {
-            EXPECT_EQ(value, c.value) << c.text;
-        }
+    const std::optional<TCallerTag> none;
+    for (const Case& c : {Case{"NMBR = 5551234", TCallerTag::Number, "5551234"},
+                          Case{"NMBR=5551234567", TCallerTag::Number, "5551234567"},
+                          Case{"nmbr=123", TCallerTag::Number, "123"},
+                          Case{"  NAME = JOHN DOE  ", TCallerTag::Name, "JOHN DOE"},
+                          Case{"NAME=", TCallerTag::Name, ""}, Case{"DATE = 0315", TCallerTag::Date, "0315"},
+                          Case{"TIME=1152", TCallerTag::Time, "1152"},
+                          Case{"ERRM = NO DATA", TCallerTag::Error, "NO DATA"},
+                          Case{"NAME=A = B", TCallerTag::Name, "A = B"}, Case{"NMBR", none, ""},
+                          Case{"NMBR 5551234", none, ""}, Case{"NMBRX=5", none, ""}, Case{"Nmbr=5", none, ""},
+                          Case{"DDN_NMBR=5551234", none, ""}, Case{"RING", none, ""}}) {
+        const std::optional<TCallerItem> item = ParseCallerItem(QString::fromLatin1(c.line));
+        ASSERT_EQ(item.has_value(), c.tag.has_value()) << c.line;
+        if (!item) continue;
+        EXPECT_EQ(item->Tag, *c.tag) << c.line;
+        EXPECT_EQ(item->Value, c.value) << c.line;
     }
+}
+
+TEST(CallerIdBlock, ControlCharactersNeverReachAValue)
+{
+    EXPECT_EQ(CleanCallerValue(QString::fromLatin1("555\x00" "1234\x07", 9)), "5551234");
+    EXPECT_EQ(CleanCallerValue(QStringLiteral("JOHN\tDOE")), "JOHN DOE");
+    EXPECT_EQ(CleanCallerValue(QStringLiteral(" A\u0085B\u007F ")), "AB") << "C1 controls too (Latin-1 0x85)";
+    EXPECT_EQ(CleanCallerValue(QStringLiteral("\u6771\u4EAC")), QStringLiteral("\u6771\u4EAC"));
+}
+
+TEST(CallerIdBlock, TheCallerIsTheNumberAndTheNameOrTheErrorText)
+{
+    TCallerIdBlock block;
+    block.Set({TCallerTag::Date, "0315"});
+    EXPECT_EQ(block.Text(), "");
+    block.Set({TCallerTag::Name, "JOHN DOE"});
+    EXPECT_EQ(block.Text(), "JOHN DOE");
+    EXPECT_EQ(block.Shown(), "") << "no number yet";
+    block.Set({TCallerTag::Number, "5551234"});
+    EXPECT_EQ(block.Text(), "5551234 JOHN DOE");
+    EXPECT_EQ(block.Shown(), "5551234");
+    EXPECT_TRUE(block.Has(TCallerTag::Date));
+    block.Clear();
+    EXPECT_TRUE(block.IsEmpty());
+    block.Set({TCallerTag::Error, "NO DATA"});
+    EXPECT_EQ(block.Text(), "NO DATA");
+    EXPECT_EQ(block.Shown(), "NO DATA");
+    // A cut never splits a character written as two.
+    const QString text = QString(254, QLatin1Char('x')) + QStringLiteral("\U0001F600");
+    EXPECT_EQ(FitCallerText(text, 255), QString(254, QLatin1Char('x')));
+    EXPECT_EQ(FitCallerText(text, 256), text);
 }
 
 }  // namespace

@@ -210,4 +210,33 @@ TEST(IniFile, BytesThatAreNotUtf8AreReadAsLatin1AndSurviveARewrite)
     EXPECT_EQ(home.Ini().ReadString("Params", "wavDir", ""), QString::fromUtf8("/data/Aufnahmen Müller/"));
 }
 
+// Latin-1 text keeps its characters: a last letter that only starts a
+// UTF-8 sequence (no line end after it) is no UTF-8, and a rewrite that
+// drops the only bytes that were not UTF-8 (a section erased, a mark after
+// a section name) writes UTF-8 rather than Latin-1 that would read as other
+// characters.
+TEST(IniFile, Latin1TextKeepsItsCharactersThroughARewrite)
+{
+    const struct {
+        QByteArray file;
+        QString value;  // of Params/wavDir, before and after the change
+        std::function<void(TIniFile&)> change;
+    } cases[] = {
+        {"[Params]\r\nwavDir=/data/Andr\xe9", QString::fromUtf8("/data/André"),
+         [](TIniFile& ini) { ini.WriteInteger("Params", "Timeout", 5); }},
+        {"[Old]\r\nName=M\xfcller\r\n[Params]\r\nwavDir=/data/M\xc3\xbcller/\r\n",
+         QString::fromLatin1("/data/M\xc3\xbcller/"), [](TIniFile& ini) { ini.EraseSection("Old"); }},
+        {"[Params] \xa7\r\nwavDir=/data/M\xc3\xbcller/\r\n", QString::fromLatin1("/data/M\xc3\xbcller/"),
+         [](TIniFile& ini) { ini.WriteInteger("Params", "Timeout", 5); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        TTestHome home;
+        home.Write("qvr.ini", c.file);
+        EXPECT_EQ(home.Ini().ReadString("Params", "wavDir", ""), c.value);
+        c.change(home.Ini());
+        EXPECT_EQ(TIniFile(home.File("qvr.ini")).ReadString("Params", "wavDir", ""), c.value);
+    }
+}
+
 }  // namespace

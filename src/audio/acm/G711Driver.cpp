@@ -20,15 +20,23 @@ struct TG711Coding {
 constexpr TG711Coding kMuLaw{.Tag = TagMuLaw, .Decode = &codec::mulaw::DecodeToPcm, .Encode = &codec::mulaw::EncodeFromPcm};
 constexpr TG711Coding kALaw{.Tag = TagALaw, .Decode = &codec::alaw::DecodeToPcm, .Encode = &codec::alaw::EncodeFromPcm};
 
+// Both directions take whole frames, one code per channel: a stereo frame
+// cut in two waits for its second half.
 class TDecodeStream final : public TCodecStream {
 public:
-    TDecodeStream(const TG711Coding& coding, int bits) : coding_(coding), bytes_(static_cast<std::size_t>(bits / 8)) {}
+    TDecodeStream(const TG711Coding& coding, int bits, int channels)
+        : coding_(coding), bytes_(static_cast<std::size_t>(bits / 8)), channels_(static_cast<std::size_t>(channels))
+    {
+    }
 
-    std::size_t DestinationSize(std::size_t srcBytes) const override { return srcBytes * bytes_; }
+    std::size_t DestinationSize(std::size_t srcBytes) const override
+    {
+        return srcBytes / channels_ * channels_ * bytes_;
+    }
 
     TConverted Convert(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst) override
     {
-        const std::size_t n = std::min(src.size(), dst.size() / bytes_);
+        const std::size_t n = std::min(src.size() / channels_, dst.size() / (bytes_ * channels_)) * channels_;
         coding_.Decode(src.first(n), static_cast<int>(bytes_ * 8), dst.data());
         return {n, n * bytes_};
     }
@@ -36,17 +44,24 @@ public:
 private:
     const TG711Coding& coding_;
     std::size_t bytes_;
+    std::size_t channels_;
 };
 
 class TEncodeStream final : public TCodecStream {
 public:
-    TEncodeStream(const TG711Coding& coding, int bits) : coding_(coding), bytes_(static_cast<std::size_t>(bits / 8)) {}
+    TEncodeStream(const TG711Coding& coding, int bits, int channels)
+        : coding_(coding), bytes_(static_cast<std::size_t>(bits / 8)), channels_(static_cast<std::size_t>(channels))
+    {
+    }
 
-    std::size_t DestinationSize(std::size_t srcBytes) const override { return srcBytes / bytes_; }
+    std::size_t DestinationSize(std::size_t srcBytes) const override
+    {
+        return srcBytes / (bytes_ * channels_) * channels_;
+    }
 
     TConverted Convert(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst) override
     {
-        const std::size_t n = std::min(src.size() / bytes_, dst.size());
+        const std::size_t n = std::min(src.size() / (bytes_ * channels_), dst.size() / channels_) * channels_;
         coding_.Encode(src.data(), static_cast<int>(bytes_ * 8), dst.first(n));
         return {n * bytes_, n};
     }
@@ -54,6 +69,7 @@ public:
 private:
     const TG711Coding& coding_;
     std::size_t bytes_;
+    std::size_t channels_;
 };
 
 template <const TG711Coding& Coding>
@@ -112,8 +128,10 @@ bool Suggest(const TFormatFields& src, std::uint16_t tag, TFormatFields& out)
 template <const TG711Coding& Coding>
 std::unique_ptr<TCodecStream> OpenStream(const TFormatFields& src, const TFormatFields& dst)
 {
-    if (Knows<Coding>(src) && SamePcmShape(dst, src)) return std::make_unique<TDecodeStream>(Coding, dst.BitsPerSample);
-    if (Knows<Coding>(dst) && SamePcmShape(src, dst)) return std::make_unique<TEncodeStream>(Coding, src.BitsPerSample);
+    if (Knows<Coding>(src) && SamePcmShape(dst, src))
+        return std::make_unique<TDecodeStream>(Coding, dst.BitsPerSample, src.Channels);
+    if (Knows<Coding>(dst) && SamePcmShape(src, dst))
+        return std::make_unique<TEncodeStream>(Coding, src.BitsPerSample, dst.Channels);
     if (Knows<Coding>(src) && src == dst) return OpenCopyStream(src.BlockAlign);
     return nullptr;
 }

@@ -36,36 +36,51 @@ QString OneLine(const QString& value)
     return v;
 }
 
+// The bytes as UTF-8 text; false when they are not UTF-8, a sequence cut
+// off at the very end included (a file of a single-byte system may end in
+// a letter such as 0xE9 that only starts a sequence).
+bool DecodeUtf8(const QByteArray& bytes, QString* text = nullptr)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8.decode(bytes);
+    if (utf8.hasError()) return false;
+    if (text) *text = std::move(decoded);
+    return true;
+}
+
 }  // namespace
 
 std::vector<IniLine> ParseIniText(const QByteArray& text, TIniEncoding* encoding)
 {
     std::vector<IniLine> lines;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString all = utf8.decode(text);
-    const bool latin1 = utf8.hasError();
+    QString all;
+    const bool latin1 = !DecodeUtf8(text, &all);
     if (latin1) all = QString::fromLatin1(text);
     if (encoding) *encoding = latin1 ? TIniEncoding::Latin1 : TIniEncoding::Utf8;
-    const QStringList rows = all.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        QString row = rows[i];
-        if (row.endsWith(QLatin1Char('\r'))) row.chop(1);
-        // The split leaves an empty piece after the final line break.
-        if (i == rows.size() - 1 && row.isEmpty()) break;
+    // Lines are views into the text; only what a line keeps is copied.
+    const QStringView whole(all);
+    for (qsizetype begin = 0; begin <= whole.size();) {
+        qsizetype end = whole.indexOf(u'\n', begin);
+        if (end < 0) end = whole.size();
+        QStringView row = whole.sliced(begin, end - begin);
+        begin = end + 1;
+        if (row.endsWith(u'\r')) row.chop(1);
+        // An empty piece after the final line break is no line.
+        if (begin > whole.size() && row.isEmpty()) break;
         IniLine line;
-        const QString t = row.trimmed();
-        const qsizetype close = t.indexOf(QLatin1Char(']'));
-        const qsizetype eq = row.indexOf(QLatin1Char('='));
-        if (t.startsWith(QLatin1Char('[')) && close > 0) {
+        const QStringView t = row.trimmed();
+        const qsizetype close = t.indexOf(u']');
+        const qsizetype eq = row.indexOf(u'=');
+        if (t.startsWith(u'[') && close > 0) {
             line.kind = IniLine::Kind::Section;
-            line.name = t.mid(1, close - 1).trimmed();
-        } else if (eq > 0 && !t.startsWith(QLatin1Char(';')) && !row.left(eq).trimmed().isEmpty()) {
+            line.name = t.sliced(1, close - 1).trimmed().toString();
+        } else if (eq > 0 && !t.startsWith(u';') && !row.first(eq).trimmed().isEmpty()) {
             line.kind = IniLine::Kind::Entry;
-            line.name = row.left(eq).trimmed();
-            line.value = row.mid(eq + 1);
+            line.name = row.first(eq).trimmed().toString();
+            line.value = row.sliced(eq + 1).toString();
         } else {
             line.kind = IniLine::Kind::Other;
-            line.raw = row;
+            line.raw = row.toString();
         }
         lines.push_back(std::move(line));
     }
@@ -85,7 +100,14 @@ QByteArray FormatIniText(const std::vector<IniLine>& lines, TIniEncoding encodin
     }
     const bool latin1 = encoding == TIniEncoding::Latin1 &&
                         std::all_of(out.cbegin(), out.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
-    return latin1 ? out.toLatin1() : out.toUtf8();
+    if (latin1) {
+        // Latin-1 bytes that also form UTF-8 would be read back as other
+        // characters (once a rewrite dropped the bytes that were not UTF-8,
+        // "MÃ¼ller" would come back as "Müller"): UTF-8 then keeps them.
+        const QByteArray bytes = out.toLatin1();
+        if (!DecodeUtf8(bytes)) return bytes;
+    }
+    return out.toUtf8();
 }
 
 QString BinaryContentReason(const QByteArray& bytes)
