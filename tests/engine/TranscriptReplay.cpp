@@ -83,7 +83,7 @@ TTranscriptRig::TTranscriptRig() : parts_(std::make_unique<TParts>())
     IniFile = p.ini.get();
     AppDir = p.home.path();
     p.ini->WriteBinaryStream(QStringLiteral("Modem compression"), QStringLiteral("Bin"), PlaybackPcmBlock().ToBytes());
-    p.settings = std::make_unique<TfmSettings>();
+    p.settings = std::make_unique<TfmSettings>(FormatDescription);
     fmSettings = p.settings.get();
     p.settings->RecordConvert.SetFormatOut(PlaybackPcmBlock());
     p.settings->cbRecord = false;  // no level display: the file is what is compared
