@@ -1,5 +1,6 @@
 #include "app/PlayerControls.h"
 
+#include "app/PlayTime.h"
 #include "app/shell/MainWindow.h"
 #include "audio/display/LevelDisplay.h"
 #include "audio/playback/PlaybackEngine.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QSignalBlocker>
@@ -22,6 +24,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qvr {
@@ -82,12 +85,19 @@ TPlayerControls::TPlayerControls(TfmQvr& window) : QObject(&window), Mplayer1(th
     // A click on the volume leaves the keyboard where it was.
     window_.TrackBar2->setFocusPolicy(Qt::TabFocus);
     connect(window_.TrackBar2, &QSlider::valueChanged, this, &TPlayerControls::TrackBar2Change);
+    connect(&Mplayer1, &TMediaPlayer::Failed, this, &TPlayerControls::PlayerFailed);
+    ShowTime(0);
+    window_.lbTime->setEnabled(window_.TrackBar1->isEnabled());
 
     window_.Hooks.PlayerPlaying = [this] { return Mplayer1.Mode() == TMPModes::Playing; };
     window_.Hooks.StopPlayback = [this] {
         if (PlaybackActive()) StopPlayback();
     };
     ChooseVolumeDevice();
+    // The slider shows a level from the start: the device plays at it before
+    // the slider is first moved (a saved level equal to the slider's
+    // default would never change it).
+    ApplyVolume();
 }
 
 TPlayerControls::~TPlayerControls()
@@ -185,6 +195,8 @@ void TPlayerControls::acPlayExecute()
         window_.SetRecordEnabled(false);
         SetEnabled({window_.PrevSb1, window_.NextSb1, a.Previous1, a.Next1, a.mnLevel, a.mnEqualizer}, false);
         window_.TrackBar1->setEnabled(true);
+        window_.lbTime->setEnabled(true);
+        ShowTime(Mplayer1.Position());
     }
     if (Mplayer1.Mode() == TMPModes::Paused || Repositioned) {
         Repositioned = false;
@@ -233,10 +245,23 @@ bool TPlayerControls::StartPlayer(const QString& file)
     return run(&TMediaPlayer::Open, "Mplayer1.open") && run(&TMediaPlayer::Play, "Mplayer1.play");
 }
 
-void TPlayerControls::ShowPlayerError(const QString& command)
+void TPlayerControls::ShowPlayerError(const QString& command, const QString& cause)
 {
-    Prompts().ShowError(
-        QStringLiteral("\"%1\" Error num %2. %3").arg(command).arg(Mplayer1.Error()).arg(Mplayer1.ErrorMessage()));
+    QString text =
+        QStringLiteral("\"%1\" Error num %2. %3").arg(command).arg(Mplayer1.Error()).arg(Mplayer1.ErrorMessage());
+    if (!cause.isEmpty()) text += QLatin1Char('\n') + cause;
+    Prompts().ShowError(text);
+}
+
+void TPlayerControls::PlayerFailed()
+{
+    // Idle first: the tick must not take the stopped player for one that
+    // played to its end while the message is open.
+    ReturnToIdle();
+    ShowPlayerError(QStringLiteral("Mplayer1.play"),
+                    Mplayer1.Error() == TMediaPlayer::kErrFileRead
+                        ? QStringLiteral("The recording was cut short or replaced while it played; playback stopped.")
+                        : QStringLiteral("The sound output stopped taking audio; playback stopped."));
 }
 
 void TPlayerControls::PlayExternally(const QString& file)
@@ -303,8 +328,10 @@ void TPlayerControls::Timer2Timer()
         const float ratio = length >= 1 ? static_cast<float>(Mplayer1.Position()) / static_cast<float>(length) : 0.0f;
         int points = fmSettings ? fmSettings->cbxPoints.Text().toInt() : 0;
         if (points <= 0) points = 1800;
-        if (!PositionDragging)
+        if (!PositionDragging) {
             window_.TrackBar1->setValue(static_cast<int>(RoundEven(window_.TrackBar1->maximum() * double(ratio))));
+            ShowTime(Mplayer1.Position());
+        }
         const QByteArray& pcm = DisplayPcm.buffer();
         qsizetype at = static_cast<qsizetype>(RoundEven(static_cast<double>(pcm.size()) * double(ratio)));
         TDisp block(static_cast<std::size_t>(points) + 1);
@@ -331,6 +358,8 @@ void TPlayerControls::ReturnToIdle()
     window_.SetRecordEnabled(true);
     window_.TrackBar1->setValue(0);
     window_.TrackBar1->setEnabled(false);
+    ShowTime(0);
+    window_.lbTime->setEnabled(false);
     Timer2.stop();
     SetEnabled({a.mnLevel, a.mnEqualizer}, true);
     Repositioned = false;
@@ -352,22 +381,42 @@ void TPlayerControls::TrackBar1MouseDown()
     PositionPressed = true;
 }
 
-void TPlayerControls::TrackBar1MouseMove()
+void TPlayerControls::TrackBar1MouseMove(int x)
 {
     if (Mplayer1.Mode() != TMPModes::Playing) return;
-    if (PositionPressed) PositionDragging = true;
+    if (!PositionPressed) return;
+    PositionDragging = true;
+    // Where the release will seek to.
+    ShowTime(SliderTarget(x));
 }
 
 void TPlayerControls::TrackBar1MouseUp(int x)
 {
     if (Mplayer1.Mode() != TMPModes::Playing) return;
     Repositioned = true;
-    const int span = window_.TrackBar1->width() - 2 * kSliderMargin;
-    if (span > 0) Mplayer1.SetPosition(RoundEven(double(Mplayer1.Length()) * (x - kSliderMargin) / span));
+    Mplayer1.SetPosition(SliderTarget(x));
     Timer2Timer();
     acPlayExecute();
     PositionPressed = false;
     PositionDragging = false;
+}
+
+std::int64_t TPlayerControls::SliderTarget(int x) const
+{
+    const std::int64_t length = Mplayer1.Length();
+    const int span = window_.TrackBar1->width() - 2 * kSliderMargin;
+    if (span <= 0) return 0;
+    return std::clamp<std::int64_t>(RoundEven(double(length) * (x - kSliderMargin) / span), 0, length);
+}
+
+void TPlayerControls::ShowTime(std::int64_t positionMs)
+{
+    const std::int64_t length = Mplayer1.Mode() == TMPModes::NotReady ? 0 : Mplayer1.Length();
+    QLabel* label = window_.lbTime;
+    // As wide as the longest time of this recording: the slider beside it
+    // keeps its length while the time runs.
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(WidestPlayTimeText(length)));
+    label->setText(PlayTimeText(positionMs, length));
 }
 
 bool TPlayerControls::eventFilter(QObject* watched, QEvent* event)
@@ -380,7 +429,7 @@ bool TPlayerControls::eventFilter(QObject* watched, QEvent* event)
         // The slider moves under the mouse only while the player plays.
         return Mplayer1.Mode() != TMPModes::Playing;
     case QEvent::MouseMove:
-        TrackBar1MouseMove();
+        TrackBar1MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint().x());
         return false;
     case QEvent::MouseButtonRelease:
         if (LeftButton(event)) TrackBar1MouseUp(static_cast<QMouseEvent*>(event)->position().toPoint().x());
@@ -393,9 +442,14 @@ bool TPlayerControls::eventFilter(QObject* watched, QEvent* event)
 void TPlayerControls::TrackBar2Change()
 {
     QWidget* active = window_.focusWidget();
+    ApplyVolume();
+    if (active) active->setFocus();
+}
+
+void TPlayerControls::ApplyVolume()
+{
     const int p = window_.TrackBar2->value();
     if (VolumeDevice) VolumeDevice->SetVolume(p > 0 ? static_cast<std::uint16_t>(p * 4096 - 1) : 0);
-    if (active) active->setFocus();
 }
 
 }  // namespace qvr

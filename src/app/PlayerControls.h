@@ -1,10 +1,11 @@
 #pragma once
 // The main window's player: Play, Pause, Rewind, Fast forward, the position
-// and volume sliders, the playback half of Stop, and the moving trace of the
-// recording that plays (its PCM decoded into memory, cut at the player's
-// position every 100 ms). Plays through the built-in media player or, when
-// the settings say so, an external player program. At creation it picks
-// the output device whose volume the volume slider sets.
+// and volume sliders, the playback half of Stop, the elapsed and total time,
+// and the moving trace of the recording that plays (its PCM decoded into
+// memory, cut at the player's position every 100 ms). Plays through the
+// built-in media player or, when the settings say so, an external player
+// program. At creation it picks the output device whose volume the volume
+// slider sets, and sets it to the slider's level.
 
 #include "audio/output/AudioDevices.h"
 #include "audio/player/MediaPlayer.h"
@@ -35,9 +36,11 @@ public:
     // Repeats rewind or fast forward while its button is held.
     void Timer1Timer();
     void TrackBar1MouseDown();
-    void TrackBar1MouseMove();
+    void TrackBar1MouseMove(int x);
     void TrackBar1MouseUp(int x);
     void TrackBar2Change();
+    // The device's volume from the slider's position.
+    void ApplyVolume();
     // The playback half of Stop.
     void StopPlayback();
     // What Stop's playback half looks at: playing, paused, or moved by hand.
@@ -71,7 +74,14 @@ private:
     void PlayExternally(const QString& file);
     // Opens and plays `file`; false (with its message) when it cannot.
     bool StartPlayer(const QString& file);
-    void ShowPlayerError(const QString& command);
+    // The player's error; `cause` adds a second line.
+    void ShowPlayerError(const QString& command, const QString& cause = {});
+    // The player stopped part-way: one message, and the player goes idle.
+    void PlayerFailed();
+    // Where a click at `x` on the position slider seeks to: anywhere along
+    // it, the margins taking the ends.
+    std::int64_t SliderTarget(int x) const;
+    void ShowTime(std::int64_t positionMs);
     // Rewind (-1) or fast forward (+1) by one step.
     void Wind(int direction);
     // What the end of a playback and Stop both do.

@@ -54,6 +54,11 @@ public:
         Show(text);
         return TPromptButton::Cancel;
     }
+    TPromptButton AskSaveChanges(const QString& text) override
+    {
+        Show(text);
+        return TPromptButton::Cancel;
+    }
     std::optional<QString> InputText(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override { return {}; }

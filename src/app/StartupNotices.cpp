@@ -86,6 +86,11 @@ TPromptButton TStartupNotices::AskYesNoCancel(const QString& text)
     return previous_->AskYesNoCancel(text);
 }
 
+TPromptButton TStartupNotices::AskSaveChanges(const QString& text)
+{
+    return previous_->AskSaveChanges(text);
+}
+
 std::optional<QString> TStartupNotices::InputText(const QString& caption, const QString& prompt, const QString& value)
 {
     return previous_->InputText(caption, prompt, value);

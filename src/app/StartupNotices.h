@@ -30,6 +30,7 @@ public:
     void ShowNotice(const QString& text, TNoticeKind kind) override;
     bool Confirm(const QString& text) override;
     TPromptButton AskYesNoCancel(const QString& text) override;
+    TPromptButton AskSaveChanges(const QString& text) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& value) override;
     std::optional<QString> OpenFileName(const QString& caption, const QString& dir, const QString& filter) override;
     std::optional<QString> SaveFileName(const QString& caption, const QString& dir, const QString& filter) override;

@@ -34,6 +34,15 @@ void TdeAbstractAudioWriter::Write(std::span<const std::uint8_t> audio)
     }
 }
 
+void TdeAbstractAudioWriter::Complete()
+{
+    if (!headerWritten_) {
+        WriteHeader();
+        headerWritten_ = true;
+    }
+    UpdateHeader();
+}
+
 std::int64_t TdeAbstractAudioWriter::WriteAudio(std::span<const std::uint8_t> audio)
 {
     // A file takes part of the bytes when its disk fills up: the rest is

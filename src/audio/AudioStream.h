@@ -46,6 +46,10 @@ public:
     // the file is complete as it stands; the stream stays at its end.
     // Nothing happens before the first audio.
     virtual void UpdateHeader() = 0;
+    // Finishes the file: like UpdateHeader, but a writer that received no
+    // audio writes its header first, so the stream holds a valid file with
+    // no audio rather than nothing.
+    void Complete();
 
     std::int64_t BytesWritten() const { return written_; }
     bool HeaderWritten() const { return headerWritten_; }

@@ -56,6 +56,15 @@ public:
         default: return TPromptButton::Cancel;
         }
     }
+    TPromptButton AskSaveChanges(const QString& text) override
+    {
+        switch (Box(PromptsParent(), QMessageBox::Warning, text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel)) {
+        case QMessageBox::Save: return TPromptButton::Save;
+        case QMessageBox::Discard: return TPromptButton::Discard;
+        default: return TPromptButton::Cancel;
+        }
+    }
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& value) override
     {
         bool ok = false;
@@ -102,6 +111,8 @@ public:
     void ShowNotice(const QString& text, TNoticeKind) override { Tell(text); }
     bool Confirm(const QString&) override { return false; }
     TPromptButton AskYesNoCancel(const QString&) override { return TPromptButton::Cancel; }
+    // The file keeps what it had; only the unsaved edit is dropped.
+    TPromptButton AskSaveChanges(const QString&) override { return TPromptButton::Discard; }
     std::optional<QString> InputText(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> OpenFileName(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override { return {}; }

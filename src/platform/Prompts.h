@@ -15,7 +15,7 @@ class QWidget;
 
 namespace qvr {
 
-enum class TPromptButton { Ok, Cancel, Yes, No };
+enum class TPromptButton { Ok, Cancel, Yes, No, Save, Discard };
 enum class TNoticeKind { Information, Error };
 
 class TPrompts {
@@ -32,6 +32,8 @@ public:
     virtual bool Confirm(const QString& text) = 0;
     // Confirmation with Yes, No and Cancel.
     virtual TPromptButton AskYesNoCancel(const QString& text) = 0;
+    // Unsaved changes: Save, Discard or Cancel.
+    virtual TPromptButton AskSaveChanges(const QString& text) = 0;
     // One line of text; nullopt when cancelled.
     virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                              const QString& value) = 0;

@@ -98,6 +98,7 @@ void TPostProcessForm::SetBody(QWidget* body)
 void TPostProcessForm::OpenForFile(const QString& path)
 {
     EditedFile = path;
+    unsaved_ = false;
     PcmStream = std::make_unique<QBuffer>();
     PcmStream->open(QIODevice::ReadWrite);
     bool loaded = false;
@@ -144,6 +145,7 @@ void TPostProcessForm::FormHide()
     tbPlay->setChecked(false);
     if (display_) display_->ClearDisplay();
     PcmStream.reset();
+    unsaved_ = false;
 }
 
 void TPostProcessForm::RunApply(const std::function<void(std::span<std::uint8_t> pcm)>& work, bool disableDialog)
@@ -156,6 +158,7 @@ void TPostProcessForm::RunApply(const std::function<void(std::span<std::uint8_t>
     Gauge1->show();
     QByteArray& pcm = PcmStream->buffer();
     work(std::span(reinterpret_cast<std::uint8_t*>(pcm.data()), static_cast<std::size_t>(pcm.size())));
+    unsaved_ = true;
     Gauge1->hide();
     Gauge1->setValue(0);
     DisplayPcm();
@@ -166,9 +169,9 @@ void TPostProcessForm::RunApply(const std::function<void(std::span<std::uint8_t>
     btnSave->setEnabled(true);
     applying_ = false;
     // What was asked for meanwhile, in order: the finished result is saved,
-    // then the dialog closes.
+    // then the dialog closes (asking first when it was not saved).
     if (std::exchange(saveWaiting_, false)) btnSaveClick();
-    if (std::exchange(closeWaiting_, false)) QDialog::done(closeResult_);
+    if (std::exchange(closeWaiting_, false)) done(closeResult_);
 }
 
 void TPostProcessForm::ShowProgress(int percent)
@@ -192,6 +195,7 @@ void TPostProcessForm::btnSaveClick()
     if (!PcmStream) return;
     if (fmAudio && fmAudio->SavePcm(EditedFile, *PcmStream)) {
         btnSave->setEnabled(false);
+        unsaved_ = false;
         return;
     }
     Prompts().ShowError(QStringLiteral("Error was created during ") + EditedFile +
@@ -210,6 +214,16 @@ void TPostProcessForm::done(int result)
         closeWaiting_ = true;
         closeResult_ = result;
         return;
+    }
+    if (unsaved_) {
+        switch (Prompts().AskSaveChanges(QStringLiteral("Save the changes to %1?").arg(EditedFile))) {
+        case TPromptButton::Save:
+            btnSaveClick();
+            if (unsaved_) return;  // the save failed and said so: the changes stay here
+            break;
+        case TPromptButton::Discard: break;
+        default: return;
+        }
     }
     QDialog::done(result);
 }

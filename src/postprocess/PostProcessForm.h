@@ -6,6 +6,8 @@
 // Apply lets the user interface run while it works. It is never re-entered,
 // and a Save or a close asked for meanwhile waits until it has finished, so
 // nothing half-processed is ever saved and the PCM is never freed under it.
+// Closing with applied changes not yet saved (Close, the window's close
+// button, Escape) asks whether to save them first.
 
 #include <QBuffer>
 #include <QDialog>
@@ -48,6 +50,8 @@ public:
 
     // An Apply is running.
     bool Applying() const { return applying_; }
+    // The PCM holds an Apply that has not been saved.
+    bool UnsavedChanges() const { return unsaved_; }
 
     QString EditedFile;
     // The recording as 8000 Hz 8-bit unsigned mono PCM, no header; owned
@@ -87,6 +91,7 @@ protected:
 private:
     TLevelDisplay* display_;
     bool applying_ = false;
+    bool unsaved_ = false;
     bool saveWaiting_ = false;
     bool closeWaiting_ = false;
     int closeResult_ = Rejected;

@@ -9,6 +9,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace qvr {
 
 TfmVolLevel* fmVolLevel = nullptr;
@@ -34,11 +36,21 @@ TfmVolLevel::TfmVolLevel(TLevelDisplay* display, QWidget* parent)
     // Room for the widest value, so the label never changes size.
     Label1->setMinimumWidth(Label1->fontMetrics().horizontalAdvance(QStringLiteral("-50%")) + 2);
 
+    lbApplied = new QLabel(this);
+    lbApplied->setObjectName(QStringLiteral("lbApplied"));
+    lbApplied->setTextFormat(Qt::PlainText);
+    // Its line is kept while empty, so nothing moves at the first Apply.
+    lbApplied->setMinimumHeight(lbApplied->fontMetrics().height());
+    lbApplied->setMinimumWidth(lbApplied->fontMetrics().horizontalAdvance(QStringLiteral("applied: +1000 %")));
+
     auto* body = new QWidget(this);
-    auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
     row->addWidget(panel, 1);
     row->addWidget(Label1, 0, Qt::AlignTop);
+    column->addLayout(row, 1);
+    column->addWidget(lbApplied);
     SetBody(body);
 
     connect(trb, &QSlider::valueChanged, this, &TfmVolLevel::trbChange);
@@ -48,6 +60,8 @@ void TfmVolLevel::OpenForFile(const QString& path)
 {
     trb->setValue(0);
     Label1->setText(QString::number(trb->value()) + QLatin1Char('%'));
+    AppliedFactor = 1.0;
+    lbApplied->clear();
     TPostProcessForm::OpenForFile(path);
 }
 
@@ -67,6 +81,13 @@ void TfmVolLevel::btnApplyClick()
 {
     RunApply([this](std::span<std::uint8_t> pcm) {
         ApplyVolume(pcm, trb->value(), [this](int percent) { ShowProgress(percent); });
+        AppliedFactor *= VolumeFactor(trb->value());
+        const long total = std::lround((AppliedFactor - 1) * 100);
+        lbApplied->setText(QStringLiteral("applied: %1%2 %").arg(QLatin1String(total > 0 ? "+" : "")).arg(total));
+        // The next Apply starts from no change; there is nothing to apply
+        // until the slider moves.
+        trb->setValue(0);
+        btnApply->setEnabled(false);
     }, true);
 }
 

@@ -1,7 +1,9 @@
 // The main window's player on the virtual sound card: Play, Pause, the wind
-// buttons, the sliders, Stop's playback half, the external player and the
-// start-up sound-card check, in the program as a start makes it.
+// buttons, the sliders and the time beside them, Stop's playback half, a
+// file that fails while it plays, the external player and the start-up
+// sound-card check, in the program as a start makes it.
 
+#include "app/PlayTime.h"
 #include "app/PlayerControls.h"
 #include "app/ProgramEntry.h"
 #include "app/shell/MainWindow.h"
@@ -14,10 +16,13 @@
 #include "support/ScriptedPrompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QSet>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -108,6 +113,8 @@ TEST_F(Player, PlaysTheRecordingToItsEndWithAMovingTrace)
     EXPECT_TRUE(fmMonitor->Lines().contains("-- Playback file"));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window().TrackBar1->value() > 200; }, 5000));
+    EXPECT_EQ(Window().lbTime->text(), PlayTimeText(Mplayer().Position(), 2000));
+    EXPECT_TRUE(Window().lbTime->text().endsWith(" / 0:02"));
     EXPECT_EQ(Window().pBox->DisplayBitmap().width(), Window().Panel3->width());
     EXPECT_GT(TraceColours(0.9), 1) << "the trace is drawn across the whole display";
     ASSERT_TRUE(WaitIdle());
@@ -115,6 +122,7 @@ TEST_F(Player, PlaysTheRecordingToItsEndWithAMovingTrace)
     EXPECT_TRUE(A().Record1->isEnabled());
     EXPECT_TRUE(Window().RecSb1->isEnabled());
     EXPECT_EQ(TraceColours(), 1) << "cleared at the end";
+    EXPECT_EQ(Window().lbTime->text(), "0:00 / 0:00");
     EXPECT_EQ(device_->Captured(), VoicePcm(16000)) << "every sample of the recording was played, once";
     EXPECT_TRUE(prompts_.Shown.isEmpty());
 }
@@ -223,20 +231,101 @@ TEST_F(Player, ThePositionSliderSeeksWithSixPixelsOfMarginAtEachEnd)
     ASSERT_TRUE(WaitIdle()) << "at the end the playback ends";
 }
 
-TEST_F(Player, TheVolumeSliderSetsBothChannelsOfTheVolumeDevice)
+TEST_F(Player, TheVolumeSliderSetsBothChannelsOfTheVolumeDeviceFromTheStart)
 {
     Start();
     ASSERT_NE(P().VolumeDevice, nullptr);
+    // Before the slider is ever moved, the device plays at the level it shows.
+    ASSERT_EQ(Window().TrackBar2->value(), 8);
+    std::uint32_t atStart = 1;
+    ASSERT_EQ(device_->GetVolume(0, atStart), acm::Ok);
+    EXPECT_EQ(atStart, 0x7FFF7FFFu);
     const struct {
         int Slider;
         std::uint32_t Volume;
-    } cases[] = {{16, 0xFFFFFFFF}, {1, 0x0FFF0FFF}, {0, 0}, {8, 0x7FFF7FFF}};
+    } cases[] = {{16, 0xFFFFFFFF}, {1, 0x0FFF0FFF}, {0, 0}, {4, 0x3FFF3FFF}};
     for (const auto& c : cases) {
         Window().TrackBar2->setValue(c.Slider);
         std::uint32_t volume = 1;
         ASSERT_EQ(device_->GetVolume(0, volume), acm::Ok);
         EXPECT_EQ(volume, c.Volume) << "slider at " << c.Slider;
     }
+}
+
+// Clicks near the ends, inside the slider's margins, seek to the ends;
+// while the handle is dragged the time shows where the release will go.
+TEST_F(Player, TheWholePositionSliderSeeksAndTheTimeFollowsADrag)
+{
+    Start({.Volume = true, .Speed = 1});
+    AddRecording(6000);
+    QSlider* slider = Window().TrackBar1;
+    const int y = slider->height() / 2;
+    A().Play1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Mplayer().Position() >= 1000; }, 5000));
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(1, y));
+    EXPECT_EQ(Mplayer().Mode(), TMPModes::Playing);
+    EXPECT_LT(Mplayer().Position(), 200) << "a click left of the margin seeks to the start";
+
+    // A drag to three quarters: the time follows the mouse, not the playback.
+    const int span = slider->width() - 2 * TPlayerControls::kSliderMargin;
+    const int x = TPlayerControls::kSliderMargin + span * 3 / 4;
+    const QString there = PlayTimeText(std::lround(6000.0 * (x - TPlayerControls::kSliderMargin) / span), 6000);
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), slider->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slider, &move);
+    EXPECT_TRUE(P().PositionDragging);
+    EXPECT_EQ(Window().lbTime->text(), there);
+    P().Timer2Timer();
+    EXPECT_EQ(Window().lbTime->text(), there) << "the tick leaves a dragged time alone";
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(x, y));
+    EXPECT_FALSE(P().PositionDragging);
+    EXPECT_NEAR(double(Mplayer().Position()), 4500, 150);
+
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 1, y));
+    EXPECT_EQ(Mplayer().Position(), 6000) << "a click right of the margin seeks to the end";
+    ASSERT_TRUE(WaitIdle());
+}
+
+TEST(PlayTime, MinutesAndSecondsOrHoursPastAnHour)
+{
+    const struct {
+        std::int64_t Position, Length;
+        const char* Text;
+    } cases[] = {{0, 0, "0:00 / 0:00"},
+                 {999, 2999, "0:00 / 0:02"},
+                 {61500, 605000, "1:01 / 10:05"},
+                 {3599999, 3599999, "59:59 / 59:59"},
+                 {65000, 3600000, "0:01:05 / 1:00:00"},
+                 {4 * 3600000 + 61000, 10 * 3600000 + 1000, "4:01:01 / 10:00:01"}};
+    for (const auto& c : cases) EXPECT_EQ(PlayTimeText(c.Position, c.Length), c.Text);
+    EXPECT_EQ(WidestPlayTimeText(605000), "00:00 / 00:00");
+    EXPECT_EQ(WidestPlayTimeText(3600000), "0:00:00 / 0:00:00");
+}
+
+// The file is cut short while it plays: one message, and the player is idle
+// again (not "playing" with a position that stands still).
+TEST_F(Player, AFileCutShortWhilePlayingStopsThePlayerWithOneMessage)
+{
+    Start({.Volume = true, .Speed = 1});
+    const QString file = AddRecording(4000);
+    A().Play1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Mplayer().Position() >= 200; }, 5000));
+    ASSERT_TRUE(QFile::resize(file, 44 + 4000));
+    ASSERT_TRUE(WaitIdle(5000));
+    ASSERT_EQ(prompts_.Messages().size(), 1) << prompts_.Messages().join('\n').toStdString();
+    const QString message = prompts_.Messages()[0];
+    EXPECT_TRUE(message.startsWith("\"Mplayer1.play\" Error num 348.")) << message.toStdString();
+    EXPECT_TRUE(message.section('\n', 0, 0).contains(file));
+    EXPECT_TRUE(Window().RecSb1->isEnabled());
+    EXPECT_TRUE(A().mnLevel->isEnabled());
+
+    // The shortened file plays again, to its new end.
+    prompts_.Shown.clear();
+    A().Play1->trigger();
+    EXPECT_EQ(Mplayer().Length(), 500);
+    EXPECT_TRUE(WaitIdle());
+    EXPECT_TRUE(prompts_.Shown.isEmpty());
 }
 
 TEST_F(Player, PlayWhilePlayingChangesNothing)

@@ -1,9 +1,12 @@
 // The volume-level and voice-equaliser dialogs on recordings in files:
-// open, Apply, listen, Save into the recording's own coding (read back by
-// sox), a save that cannot replace the file, and what the buttons do while
-// an Apply lets the user interface run.
+// open, Apply (and what has been applied so far), listen, Save into the
+// recording's own coding (read back by sox), also while listening and when
+// nothing is left of the audio, a save that cannot replace the file, closing
+// with changes not saved, and what the buttons do while an Apply lets the
+// user interface run.
 
 #include "audio/AudioTestSupport.h"
+#include "audio/RiffAudioWriter.h"
 #include "audio/acm/AcmTypes.h"
 #include "audio/output/VirtualWaveOut.h"
 #include "audio/playback/PlaybackEngine.h"
@@ -22,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -322,7 +326,7 @@ TEST_F(PostProcessDialogs, TheEqualisersButtonsDuringApply)
 }
 
 // A close asked for during Apply (the close button, the window's own close
-// or Escape) waits until the PCM is complete.
+// or Escape) waits until the PCM is complete, then asks about the changes.
 TEST_F(PostProcessDialogs, ClosingDuringApplyWaitsForItsEnd)
 {
     const QString file = Recording(PlaybackPcmBlock(), QuietAndLoudSpeech());
@@ -350,8 +354,10 @@ TEST_F(PostProcessDialogs, ClosingDuringApplyWaitsForItsEnd)
                 c.Close();
                 visibleAfterClose = dialog.isVisible();
             });
+            prompts_.AskAnswers = {TPromptButton::Discard};
             dialog.btnApply->click();
             EXPECT_TRUE(visibleAfterClose);
+            EXPECT_EQ(prompts_.Shown.last(), "ask: Save the changes to " + file + "?");
             EXPECT_FALSE(dialog.isVisible()) << "closed once Apply ended";
             EXPECT_EQ(dialog.PcmStream->data(), c.Expected);
             return dialog.result();
@@ -359,6 +365,146 @@ TEST_F(PostProcessDialogs, ClosingDuringApplyWaitsForItsEnd)
         dialog.OpenForFile(file);
         EXPECT_FALSE(dialog.PcmStream);
     }
+}
+
+// The slider starts again from 0 % after each Apply, and the dialog says
+// what the Applies so far add up to.
+TEST_F(PostProcessDialogs, EachApplyStartsFromNoChangeAndTheTotalIsShown)
+{
+    const QString file = Recording(PlaybackPcmBlock(), VoicePcm(8000));
+    QByteArray expected = Loaded(file);
+    TfmVolLevel dialog;
+    prompts_.DialogHandlers["fmVolLevel"] = [&](QDialog&) {
+        dialog.show();
+        EXPECT_EQ(dialog.lbApplied->text(), "");
+        const struct {
+            int Percent;
+            const char* Applied;
+        } steps[] = {{50, "applied: +50 %"}, {50, "applied: +125 %"}, {-20, "applied: +80 %"}, {-50, "applied: -10 %"}};
+        for (const auto& step : steps) {
+            dialog.trb->setValue(step.Percent);
+            dialog.btnApply->click();
+            ApplyVolume(Samples(expected), step.Percent);
+            EXPECT_EQ(dialog.trb->value(), 0);
+            EXPECT_EQ(dialog.Label1->text(), "0%");
+            EXPECT_FALSE(dialog.btnApply->isEnabled()) << "nothing to apply until the slider moves";
+            EXPECT_EQ(dialog.lbApplied->text(), step.Applied);
+        }
+        EXPECT_EQ(dialog.PcmStream->data(), expected);
+        dialog.btnSave->click();
+        return QDialog::Rejected;
+    };
+    dialog.OpenForFile(file);
+    EXPECT_EQ(Loaded(file), expected);
+    prompts_.DialogHandlers["fmVolLevel"] = [&](QDialog&) {
+        EXPECT_EQ(dialog.lbApplied->text(), "") << "a new start for the next recording";
+        return QDialog::Rejected;
+    };
+    dialog.OpenForFile(file);
+}
+
+// Close, the window's close button and Escape ask before applied changes
+// that were not saved are dropped; a save that fails keeps the dialog open.
+TEST_F(PostProcessDialogs, ClosingWithChangesNotSavedAsksToSaveThem)
+{
+    const QString file = Recording(PlaybackPcmBlock(), VoicePcm(8000));
+    const QByteArray original = Loaded(file);
+    QByteArray louder = original;
+    ApplyVolume(Samples(louder), 50);
+    TfmVolLevel dialog;
+    const struct {
+        const char* Name;
+        std::function<void()> Close;
+        TPromptButton Answer;
+        bool SaveFails;
+        bool Closed;
+        const QByteArray& Saved;
+    } cases[] = {
+        {"Cancel", [&] { dialog.btnClose->click(); }, TPromptButton::Cancel, false, false, original},
+        {"Discard", [&] { dialog.close(); }, TPromptButton::Discard, false, true, original},
+        {"Save that fails", [&] { dialog.btnClose->click(); }, TPromptButton::Save, true, false, original},
+        {"Save", [&] { QTest::keyClick(&dialog, Qt::Key_Escape); }, TPromptButton::Save, false, true, louder},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteWav(file, PlaybackPcmBlock(), original));
+        prompts_.Shown.clear();
+        prompts_.AskAnswers = {c.Answer};
+        bool closed = false;
+        prompts_.DialogHandlers["fmVolLevel"] = [&](QDialog&) {
+            dialog.show();
+            dialog.trb->setValue(50);
+            dialog.btnApply->click();
+            if (c.SaveFails) dialog.EditedFile = dir_.filePath("gone/rec.wav");
+            c.Close();
+            closed = !dialog.isVisible();
+            return QDialog::Rejected;
+        };
+        dialog.OpenForFile(file);
+        ASSERT_GE(prompts_.Shown.size(), 2) << c.Name;
+        EXPECT_EQ(prompts_.Shown[1], "ask: Save the changes to " + dialog.EditedFile + "?") << c.Name;
+        EXPECT_EQ(prompts_.Messages().size(), c.SaveFails ? 1 : 0) << c.Name;
+        EXPECT_EQ(closed, c.Closed) << c.Name;
+        EXPECT_EQ(Loaded(file), c.Saved) << c.Name;
+    }
+}
+
+// Save while the result plays: the preview goes on to its end.
+TEST_F(PostProcessDialogs, SaveWhileTheResultPlaysKeepsItPlaying)
+{
+    auto system = std::make_unique<TVirtualWaveOutSystem>(TVirtualWaveOutOptions{.Speed = 4, .Capture = true});
+    TVirtualWaveOutSystem& device = *system;
+    SetWaveOutSystem(std::move(system));
+    const QString file = Recording(PlaybackPcmBlock(), VoicePcm(4 * 8000));
+    TfmVolLevel dialog;
+    prompts_.DialogHandlers["fmVolLevel"] = [&](QDialog&) {
+        dialog.show();
+        dialog.trb->setValue(-30);
+        dialog.btnApply->click();
+        dialog.tbPlay->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !device.Captured().isEmpty(); }, 5000));
+        dialog.btnSave->click();
+        EXPECT_FALSE(dialog.btnSave->isEnabled()) << "saved";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.tbPlay->isChecked(); }, 8000));
+        const QByteArray& pcm = dialog.PcmStream->data();
+        EXPECT_GE(device.Captured().size(), pcm.size());
+        EXPECT_TRUE(device.Captured().startsWith(pcm)) << "every sample played, once, in order";
+        return QDialog::Rejected;
+    };
+    dialog.OpenForFile(file);
+    EXPECT_TRUE(prompts_.Messages().isEmpty());
+}
+
+// An IMA ADPCM recording shorter than one block decodes to no PCM; saved, it
+// is a complete file with no audio, not an error.
+TEST_F(PostProcessDialogs, SavingARecordingWithNoWholeBlockWritesTheHeaderAlone)
+{
+    const QString file = dir_.filePath("short.wav");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        TdeRIFFAudioWriter writer(f);
+        writer.SetFormat(ImaAdpcmBlock());
+        const QByteArray partOfABlock(100, char(0x11));
+        writer.Write(partOfABlock.constData(), int(partOfABlock.size()));
+    }
+    TfmVolLevel dialog;
+    prompts_.DialogHandlers["fmVolLevel"] = [&](QDialog&) {
+        EXPECT_EQ(dialog.PcmStream->size(), 0);
+        dialog.trb->setValue(20);
+        dialog.btnApply->click();
+        dialog.btnSave->click();
+        EXPECT_FALSE(dialog.btnSave->isEnabled()) << "saved";
+        return QDialog::Rejected;
+    };
+    dialog.OpenForFile(file);
+    EXPECT_TRUE(prompts_.Messages().isEmpty()) << prompts_.Messages().join('\n').toStdString();
+    const QByteArray saved = FileBytes(file);
+    ASSERT_EQ(saved.size(), 48);
+    EXPECT_EQ(saved.left(4), "RIFF");
+    EXPECT_EQ(qFromLittleEndian<quint32>(saved.constData() + 4), 40u);
+    EXPECT_EQ(saved.mid(40, 4), "data");
+    EXPECT_EQ(qFromLittleEndian<quint32>(saved.constData() + 44), 0u);
+    EXPECT_TRUE(Loaded(file).isEmpty()) << "it opens again";
 }
 
 }  // namespace

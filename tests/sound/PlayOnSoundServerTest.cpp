@@ -1,10 +1,12 @@
 // End to end on the real sound path: a call recorded from the simulated
 // line is played with the main window's Play on the null sink, and the
-// sink's monitor holds the call's audio.
+// sink's monitor holds the call's audio; a saved volume is heard from the
+// first playback on.
 
 #include "SoundServer.h"
 #include "app/PlayerControls.h"
 #include "app/RecorderFixture.h"
+#include "playback/TestWav.h"
 
 #include <QAction>
 #include <QProcess>
@@ -76,6 +78,47 @@ TEST_F(PlayOnSoundServer, ARecordedCallIsHeardOnTheSoundCard)
                 static_cast<long long>(match.Offset), static_cast<long long>(heardLength),
                 static_cast<long long>(callLength));
     EXPECT_TRUE(prompts.Shown.isEmpty()) << prompts.Shown.join('\n').toStdString();
+}
+
+// The level the volume slider shows, saved when the program last closed, is
+// the level of the first playback after a start, before the slider is
+// touched (the slider's own default among them).
+TEST_F(PlayOnSoundServer, TheSavedVolumeIsHeardFromTheFirstPlayback)
+{
+    QVR_REQUIRE_SOUND_SERVER();
+    if (QStandardPaths::findExecutable("parec").isEmpty()) GTEST_SKIP() << "parec is not installed";
+    SetWaveOutSystem(std::make_unique<TSinkWaveOutSystem>());
+    WriteProfile(PlaybackPcmBlock());
+    StartSim(QString());
+    // A steady tone, 80 steps from the middle.
+    QByteArray tone(8000, 0);
+    for (qsizetype i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<char>(128 + std::lround(80 * std::sin(2 * std::numbers::pi * 400 * double(i) / 8000)));
+    const auto peak = [](const QByteArray& a) {
+        int p = 0;
+        for (char c : a) p = std::max(p, std::abs(std::uint8_t(c) - 128));
+        return p;
+    };
+
+    for (const int saved : {8, 4}) {
+        program.reset();
+        TIniFile(File("qvr.ini")).WriteInteger("Params", "Volume", saved);
+        StartProgram();
+        ASSERT_EQ(Window().TrackBar2->value(), saved);
+        Catalogue->AddRecording(QDateTime::currentDateTime().addSecs(-100 * saved), 1, QString());
+        QDir().mkpath(StorageDir());
+        ASSERT_TRUE(WriteWav(StorageDir() + Catalogue->CurrentFileName + ".wav", PlaybackPcmBlock(), tone));
+
+        TMonitorCapture capture;
+        ASSERT_TRUE(capture.Started());
+        Window().Playsb1->click();
+        ASSERT_EQ(program->Player().Mplayer1.Mode(), TMPModes::Playing);
+        ASSERT_TRUE(IdleUntil([&] { return !Window().TrackBar1->isEnabled(); }, 10000));
+        Idle(300);
+        const double heard = peak(capture.Stop());
+        EXPECT_NEAR(heard / peak(tone), saved / 16.0, 0.04) << "saved volume " << saved;
+    }
+    EXPECT_TRUE(prompts.Messages().isEmpty()) << prompts.Messages().join('\n').toStdString();
 }
 
 }  // namespace

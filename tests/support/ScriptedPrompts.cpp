@@ -86,6 +86,11 @@ TPromptButton TScriptedPrompts::AskYesNoCancel(const QString& text)
     return Next(AskAnswers, TPromptButton::Cancel);
 }
 
+TPromptButton TScriptedPrompts::AskSaveChanges(const QString& text)
+{
+    return AskYesNoCancel(text);
+}
+
 std::optional<QString> TScriptedPrompts::NextText(const QString& kind, const QString& text)
 {
     Shown << kind + QStringLiteral(": ") + text;

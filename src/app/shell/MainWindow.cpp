@@ -215,7 +215,14 @@ QWidget* TfmQvr::BuildPlayerRow()
     TrackBar1 = new QSlider(Qt::Horizontal, panel);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
     TrackBar1->setRange(0, 1000);
-    column->addWidget(TrackBar1);
+    lbTime = new QLabel(panel);
+    lbTime->setObjectName(QStringLiteral("lbTime"));
+    lbTime->setTextFormat(Qt::PlainText);
+    lbTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* position = new QHBoxLayout;
+    position->addWidget(TrackBar1, 1);
+    position->addWidget(lbTime);
+    column->addLayout(position);
     auto* row = new QHBoxLayout;
     QStyle* s = style();
     Playsb1 = MakeButton(panel, "Playsb1", s->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("Play"));

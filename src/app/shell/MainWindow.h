@@ -66,6 +66,7 @@ public:
     TLevelDisplay* pBox = nullptr;
     // Player row.
     QSlider* TrackBar1 = nullptr;  // position, 0 to 1000
+    QLabel* lbTime = nullptr;      // beside it: elapsed and total time
     QToolButton* Playsb1 = nullptr;
     QToolButton* PauseSb1 = nullptr;
     QToolButton* StopSb1 = nullptr;

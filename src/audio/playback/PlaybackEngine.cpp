@@ -7,6 +7,7 @@
 #include "platform/WholeFile.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -107,6 +108,9 @@ void TfmAudio::pcmConverter1AudioConverted(TdeAudioConvertor&, std::span<const s
 
 bool TfmAudio::SavePcm(const QString& fileName, QIODevice& pcm)
 {
+    // A preview playing from the same stream goes on from where it was.
+    const qint64 playingFrom = pcm.pos();
+    const auto resume = qScopeGuard([&] { pcm.seek(playingFrom); });
     TWholeFileWriter file(fileName);
     std::unique_ptr<TdeRIFFAudioWriter> writer;
     try {
@@ -130,9 +134,9 @@ bool TfmAudio::SavePcm(const QString& fileName, QIODevice& pcm)
         }
         Converter.Flush();
         Converter.Close();
-        // A file with no audio would not be a recording any more.
-        if (writer->BytesWritten() == 0) throw EACMAudioWriteError(QStringLiteral("No audio to save."));
-        writer->UpdateHeader();
+        // PCM too short for one block of the file's coding still makes a
+        // valid file: the header, with no audio.
+        writer->Complete();
         writer_ = nullptr;
         writer.reset();
         return file.Commit();

@@ -37,7 +37,9 @@ public:
     // Encodes all of `pcm` into the format of the file last loaded and
     // replaces `fileName` with the result. The new file is written beside it
     // and takes its place only when complete: on failure (false, nothing
-    // shown) the recording is as it was.
+    // shown) the recording is as it was. PCM too short for one block of the
+    // coding gives a file with a header and no audio. `pcm` is left where it
+    // was, so a playback of it goes on.
     bool SavePcm(const QString& fileName, QIODevice& pcm);
     // Plays `pcm` from its start and returns at once; the output closes
     // itself after the last buffer has been heard. While a playback runs,

@@ -157,7 +157,13 @@ void TMediaPlayer::BufferPlayed()
 {
     if (mode_ != TMPModes::Playing) return;
     if (nextBlock_ < blocks_) {
-        QueueNext();
+        try {
+            QueueNext();
+        } catch (const EACMAudioReadError& e) {
+            StopPartWay(kErrFileRead, e.Message());
+        } catch (const EACMError& e) {
+            StopPartWay(kErrDevice, e.Message());
+        }
         return;
     }
     if (out_.Outstanding() > 0) return;
@@ -166,6 +172,18 @@ void TMediaPlayer::BufferPlayed()
     position_ = length_;
     mode_ = TMPModes::Stopped;
     emit Finished();
+}
+
+void TMediaPlayer::StopPartWay(int error, const QString& message)
+{
+    // The buffers still in the device are not played: the reports they
+    // would give must not find a player that still plays.
+    position_ = Position();
+    out_.Close();
+    mode_ = TMPModes::Stopped;
+    error_ = error;
+    errorMessage_ = message;
+    emit Failed();
 }
 
 void TMediaPlayer::Pause()

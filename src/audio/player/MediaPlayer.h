@@ -33,6 +33,7 @@ public:
     static constexpr int kErrFileNotFound = 275;
     static constexpr int kErrInvalidFile = 304;
     static constexpr int kErrDevice = 320;
+    static constexpr int kErrFileRead = 348;
 
     explicit TMediaPlayer(QObject* parent = nullptr);
     ~TMediaPlayer() override;
@@ -68,6 +69,10 @@ public:
 signals:
     // The file has played to its end.
     void Finished();
+    // The playback stopped part-way: the file could no longer be read (cut
+    // short or replaced while it played) or the device refused the audio.
+    // Told once; Error and ErrorMessage say why, and the player is stopped.
+    void Failed();
 
 private:
     [[noreturn]] void Fail(int error, const QString& message);
@@ -76,6 +81,7 @@ private:
     void StartRun(std::int64_t ms);
     void QueueNext();
     void BufferPlayed();
+    void StopPartWay(int error, const QString& message);
 
     TdeAudioOut out_;
     QFile file_;
