@@ -16,7 +16,7 @@ using namespace qvr;
 
 namespace {
 
-QByteArray Read(const QString& path)
+QByteArray FileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -42,14 +42,14 @@ TEST(WholeFile, ARefusedRewriteKeepsTheOldFileAndIsReported)
             const test::TFullDisk full(1000);
             EXPECT_FALSE(ReplaceWholeFile(path, QByteArray(size, 'n'), &error));
         }
-        EXPECT_EQ(Read(path), old);
+        EXPECT_EQ(FileBytes(path), old);
         EXPECT_FALSE(error.isEmpty());
         ASSERT_EQ(reported.size(), 1);
         EXPECT_TRUE(reported[0].contains(QFileInfo(path).absoluteFilePath())) << reported[0].toStdString();
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"qvr.ini"}) << "no copy left behind";
         // With room again the new contents go in whole.
         ASSERT_TRUE(ReplaceWholeFile(path, QByteArray(size, 'n')));
-        EXPECT_EQ(Read(path), QByteArray(size, 'n'));
+        EXPECT_EQ(FileBytes(path), QByteArray(size, 'n'));
     }
     SetWholeFileFailureReport({});
 }
@@ -72,5 +72,5 @@ TEST(WholeFile, AFileThatHoldsTheContentsAlreadyIsNotWritten)
     EXPECT_EQ(QFileInfo(path).lastModified(), old);
     ASSERT_TRUE(ReplaceWholeFile(path, "other"));
     EXPECT_NE(QFileInfo(path).lastModified(), old);
-    EXPECT_EQ(Read(path), "other");
+    EXPECT_EQ(FileBytes(path), "other");
 }
