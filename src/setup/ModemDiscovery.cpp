@@ -224,9 +224,13 @@ bool TModemDiscovery::ProbeModem(TComPort& port, int comNumber)
     });
     probeTrigger_ = port.AddDataTrigger("OK", true);
     try {
-        port.PutString("AT\r\n");
-        // The full wait, even when the answer comes at once.
-        DelayTicks(Ticks.Answer);
+        // A modem just opened may take a few seconds before it answers
+        // anything (some answer 3 s after the port opens): asked once more.
+        for (int attempt = 0; attempt < 2 && !probeAnswered_; ++attempt) {
+            port.PutString("AT\r\n");
+            // The full wait, even when the answer comes at once.
+            DelayTicks(Ticks.Answer);
+        }
     } catch (const ESerialPortError&) {
         // The device failed: no answer.
     }

@@ -283,10 +283,9 @@ TEST_F(ModemFamily, DleSubInTheVoiceIsRecordedAsTwoDleBytes)
     ExpectOneCallRecorded("0123456789");
 }
 
-// Fails until discovery waits for (or asks again) a modem that starts
-// late: it answers 3 s after each opening, after the probe's wait, and no
-// modem is found.
-TEST_F(ModemFamily, DISABLED_AModemThatAnswersLateAfterOpeningIsSetUpAndRecords)
+// It answers nothing for 3 s after each opening, longer than one wait of
+// the discovery's probe.
+TEST_F(ModemFamily, AModemThatAnswersLateAfterOpeningIsSetUpAndRecords)
 {
     StartModem("conexant", {"first-answer-delay 3s"}, {"0123456789"}, SpeechLike(8000 * 3));
     StartProgram();
