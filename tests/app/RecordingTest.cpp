@@ -163,7 +163,7 @@ TEST_F(Recording, AStorageFolderGoneMidSessionSendsTheCallsToTheFallbackFolderUn
     ASSERT_EQ(prompts.Notices().size(), 1) << "told once, without waiting for anyone";
     EXPECT_TRUE(prompts.Notices()[0].startsWith("Unable to create " + storage + "Recorded.wav\n"));
     EXPECT_TRUE(prompts.Notices()[0].contains(fallback));
-    EXPECT_TRUE(prompts.Messages().isEmpty()) << prompts.Messages().join('|').toStdString();
+    EXPECT_EQ(prompts.Messages(), prompts.Notices()) << "no box that waits for a click";
 
     // The folder back: the next call goes there, and the earlier ones are still found.
     QFile::remove(storage.chopped(1));

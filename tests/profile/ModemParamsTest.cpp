@@ -59,9 +59,16 @@ TEST(ModemParams, LoadReadsEachOfTheThirtyOneFieldsFromItsOwnKey)
     TModemParams expected;
     expected.Port = 7;
     QByteArray ini = "[Modem]\r\nport=7\r\n";
+    // The two gains are sent as numbers within the modem's range: each has
+    // a number of its own.
+    const auto valueOf = [](const QByteArray& key) -> QByteArray {
+        if (key == "SpeakerVol") return "at+vgt=101";
+        if (key == "RecGain") return "at+vgr=102";
+        return "value of " + key;
+    };
     for (const auto& [key, field] : modem) {
-        ini += QByteArray(key) + "=value of " + key + "\r\n";
-        expected.*field = QStringLiteral("value of ") + key;
+        ini += QByteArray(key) + "=" + valueOf(key) + "\r\n";
+        expected.*field = QString::fromLatin1(valueOf(key));
     }
     ini += "[Params]\r\n";
     for (const auto& [key, field] : params) {
