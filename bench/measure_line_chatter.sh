@@ -46,22 +46,8 @@ script="$sl_home/chatter.script"
   done
 } >"$script"
 
-hz="$(getconf CLK_TCK)"
-cpu_ticks() {
-  local stat f
-  stat="$(cat "/proc/$1/stat")"
-  read -r -a f <<<"${stat##*) }"
-  echo $((f[11] + f[12]))
-}
-now_ns() { date +%s%N; }
-rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
-measure_cpu() {
-  local pid="$1" seconds="$2" c0 c1 t0 t1
-  c0="$(cpu_ticks "$pid")"; t0="$(now_ns)"
-  sleep "$seconds"
-  c1="$(cpu_ticks "$pid")"; t1="$(now_ns)"
-  awk -v c="$((c1 - c0))" -v hz="$hz" -v ns="$((t1 - t0))" 'BEGIN { printf "%.2f", 100 * (c / hz) / (ns / 1e9) }'
-}
+# shellcheck source=bench/process-usage.sh
+source "$top/bench/process-usage.sh"
 
 sl_start_sim "$script"
 sl_start_qvr

@@ -44,7 +44,6 @@ if [ -z "$home" ]; then home="$sl_build/bench-home/$(date +%Y%m%d-%H%M%S)"; fi
 sl_init "$home"
 export QT_QPA_PLATFORM=offscreen
 
-hz="$(getconf CLK_TCK)"
 settle=5  # after the port opened: the modem set-up is over
 
 # The line: quiet while the watching is measured, then one long call (the
@@ -62,24 +61,8 @@ script="$sl_home/bench.script"
   done
 } >"$script"
 
-cpu_ticks() {
-  local stat f
-  stat="$(cat "/proc/$1/stat")"
-  # Fields after the command name: state is the 1st, utime the 12th, stime the 13th.
-  read -r -a f <<<"${stat##*) }"
-  echo $((f[11] + f[12]))
-}
-now_ns() { date +%s%N; }
-rss_mb() { awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
-
-# CPU in % of one core over SECONDS of wall-clock time.
-measure_cpu() {
-  local pid="$1" seconds="$2" c0 c1 t0 t1
-  c0="$(cpu_ticks "$pid")"; t0="$(now_ns)"
-  sleep "$seconds"
-  c1="$(cpu_ticks "$pid")"; t1="$(now_ns)"
-  awk -v c="$((c1 - c0))" -v hz="$hz" -v ns="$((t1 - t0))" 'BEGIN { printf "%.2f", 100 * (c / hz) / (ns / 1e9) }'
-}
+# shellcheck source=bench/process-usage.sh
+source "$top/bench/process-usage.sh"
 
 wait_log() {  # PATTERN COUNT SECONDS: until the simulator's log has COUNT lines matching
   local waited=0
