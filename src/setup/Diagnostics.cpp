@@ -33,7 +33,7 @@ const QStringList& TDiagnostics::Commands()
     return commands;
 }
 
-void TDiagnostics::RestoreModem(bool wasOn)
+void TDiagnostics::RestoreModem(bool wasOn, const QString& ringingCaller)
 {
     // The queries leave the modem in voice mode ("at+fclass=8"), where many
     // modems ring as <DLE>R: it goes back to what the modem-on sequence
@@ -47,7 +47,11 @@ void TDiagnostics::RestoreModem(bool wasOn)
         modem_.ClosePort();
         return;
     }
-    if (fmSettings->cbAutoMode) modem_.EnableAutoRecord();
+    if (!fmSettings->cbAutoMode) return;
+    modem_.EnableAutoRecord();
+    // The modem-on sequence forgets the caller of a call that rang before
+    // the queries: the call, ringing on, is recorded with it.
+    if (!ringingCaller.isEmpty()) modem_.ResumeCallerId(ringingCaller, 0);
 }
 
 bool TDiagnostics::RunDiagnostics()
@@ -74,6 +78,7 @@ bool TDiagnostics::RunDiagnostics()
     memo_.Append(QStringLiteral(" "));
 
     if (progress_) progress_->Begin(QStringLiteral("Progress..."));
+    const QString ringingCaller = modem_.RingCount > 0 ? modem_.CallerText : QString();
     if (fmSettings->cbAutoMode) modem_.DisableAutoRecord();
     const QStringList& commands = Commands();
     bool cancelled = false;
@@ -95,7 +100,7 @@ bool TDiagnostics::RunDiagnostics()
         memo_.Append(QStringLiteral(" "));
     }
     if (progress_) progress_->End();
-    RestoreModem(wasOn);
+    RestoreModem(wasOn, ringingCaller);
     if (cancelled) return false;
 
     QByteArray data;

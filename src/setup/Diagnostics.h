@@ -45,7 +45,7 @@ public:
     static constexpr char kFileName[] = "Diagnostics.log";
 
 private:
-    void RestoreModem(bool wasOn);
+    void RestoreModem(bool wasOn, const QString& ringingCaller);
 
     TfmModem& modem_;
     TQueryMemo& memo_;

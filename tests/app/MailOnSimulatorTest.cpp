@@ -65,4 +65,24 @@ TEST_F(MailOnSimulator, DiagnosticsThenAProblemReportWithItsFiles)
     EXPECT_TRUE(prompts.Messages().isEmpty()) << prompts.Messages().join('\n').toStdString();
 }
 
+TEST_F(MailOnSimulator, DiagnosticsWhileThePhoneRingsKeepsTheCallerOfThatCall)
+{
+    WriteProfile(PlaybackPcmBlock());
+    StartSim("wait 4s\ncall rings=4 cadence=4s number=0123456789 voice=wav:clip.wav,silence\nwait 600s\n");
+    StartProgram();
+    ASSERT_TRUE(fmModem->PortOpen);
+    ASSERT_TRUE(IdleUntil([&] { return !fmModem->CallerText.isEmpty(); }, 40000)) << Log().join('\n').toStdString();
+
+    Window().Actions.Diagnostics->trigger();
+    TCatalogueTable& recordings = Catalogue->Recordings();
+    ASSERT_TRUE(IdleUntil(
+        [&] {
+            return recordings.RecordCount() == 1 && !fmModem->Receiving &&
+                   LogFrom("-- Recording stopped").contains("Enabling autoRecord mode");
+        },
+        60000))
+        << Log().join('\n').toStdString();
+    EXPECT_EQ(recordings.FieldText("Comment"), "0123456789");
+}
+
 }  // namespace
