@@ -22,8 +22,9 @@ packages=(
   xvfb xauth dbus pipewire pipewire-pulse wireplumber pulseaudio-utils
 )
 
-# One query for all: the installed ones, then what is left.
-installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+# One query for all: the installed ones, then what is left. dpkg-query
+# fails when it has never heard of one of them, as on a fresh system.
+installed=" $({ dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
   awk '$NF == "installed" && $(NF-1) == "ok" { printf "%s ", $1 }')"
 missing=()
 for p in "${packages[@]}"; do
