@@ -16,13 +16,18 @@ function(qvr_library name)
   endif()
 endfunction()
 
-# qvr_test(<name> SOURCES ... LINKS ... [PLATFORM qpa-platform])
+# qvr_test(<name> SOURCES ... LINKS ... [PLATFORM qpa-platform] [WRAPPER command...])
 # GoogleTest executable registered with CTest. Tests are listed when ctest
 # runs (not at build time) and run headless (PLATFORM, "offscreen" unless
-# the tests need a screen of their own).
+# the tests need a screen of their own). WRAPPER runs the tests inside
+# another program (a private D-Bus session, for one).
 function(qvr_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;PLATFORM" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;PLATFORM" "SOURCES;LINKS;WRAPPER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_WRAPPER)
+    # Listing and running both go through it (GoogleTest's executor).
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_WRAPPER}")
+  endif()
   target_link_libraries(${name} PRIVATE qvr_testsupport ${ARG_LINKS})
   qvr_test_precompiled_headers(${name})
   if(NOT ARG_TIMEOUT)

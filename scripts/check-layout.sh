@@ -7,7 +7,9 @@
 #     (src/log may use src/platform);
 #   - src/settings includes nothing from src/audio, and src/profile nothing
 #     from src/settings (the audio classes read settings, and the settings
-#     store the profile).
+#     store the profile);
+#   - src/notify (desktop notifications) uses only src/library, src/settings
+#     and src/platform, and only src/app includes it.
 # Prints each broken rule with the file and line; exits 1 when any is broken.
 # Usage: scripts/check-layout.sh [SRC_DIR]
 set -euo pipefail
@@ -19,6 +21,7 @@ allowed() {
     local from=$1 to=$2
     [ "$from" = "$to" ] && return 0
     [ "$to" = app ] && return 1
+    [ "$to" = notify ] && [ "$from" != app ] && return 1
     case "$from" in
         engine) case "$to" in library|setup|postprocess) return 1 ;; esac ;;
         library) [ "$to" = engine ] && return 1 ;;
@@ -26,6 +29,7 @@ allowed() {
         platform) return 1 ;;
         settings) [ "$to" = audio ] && return 1 ;;
         profile) [ "$to" = settings ] && return 1 ;;
+        notify) case "$to" in library|settings|platform) ;; *) return 1 ;; esac ;;
     esac
     return 0
 }

@@ -7,6 +7,7 @@
 #include "app/ModemActions.h"
 #include "app/ModemKeeper.h"
 #include "app/ModemSetup.h"
+#include "app/NoticeWiring.h"
 #include "app/PlayerControls.h"
 #include "app/PostProcessEntries.h"
 #include "app/QvrApplication.h"
@@ -83,6 +84,7 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
                                                   modemSetup_->QueryWindow(), *askSupport_);
     mainWindow_->Hooks.Receiving = [] { return fmModem && fmModem->Receiving; };
     recordingControl_ = std::make_unique<TRecordingControl>(*mainWindow_, *modem_);
+    noticeWiring_ = std::make_unique<TNoticeWiring>(*mainWindow_, *library_, *modem_, *recordingControl_);
     initQvr_ = std::make_unique<TfmInitQVR>(*mainWindow_, *modem_, *modemKeeper_,
                                             [this](const TIniFile& ini) { library_->ApplySettings(ini); },
                                             &modemSetup_->Wizard());
@@ -117,6 +119,7 @@ TProgram::~TProgram()
     settingsDialog_.reset();
     settingsDraft_.reset();
     initQvr_.reset();
+    noticeWiring_.reset();
     recordingControl_.reset();
     mainWindow_->Hooks.Receiving = nullptr;
     mailActions_.reset();

@@ -29,6 +29,7 @@ class TMoveToForm;
 class TRecordingsLibrary;
 class TfmVoEqzer;
 class TfmVolLevel;
+class TNoticeWiring;
 
 // Every window and module of the program, created in a fixed order and
 // destroyed in the reverse order.
@@ -45,6 +46,7 @@ public:
     TfmQvr& MainWindow() { return *mainWindow_; }
     TRecordingsLibrary& Library() { return *library_; }
     TPlayerControls& Player() { return *player_; }
+    TNoticeWiring& Notices() { return *noticeWiring_; }
 
 private:
     // Declaration order is creation order.
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<TModemActions> modemActions_;
     std::unique_ptr<TMailActions> mailActions_;
     std::unique_ptr<TRecordingControl> recordingControl_;
+    std::unique_ptr<TNoticeWiring> noticeWiring_;
     std::unique_ptr<TfmInitQVR> initQvr_;
     std::unique_ptr<TfmAudio> audio_;
     std::unique_ptr<TfmSettings> settingsDraft_;  // what the settings dialog edits until it is closed

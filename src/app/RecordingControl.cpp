@@ -375,8 +375,10 @@ void TRecordingControl::acStopExecute()
         DurationSec = Seconds(writer_->BytesWritten(), writer_->Format().AvgBytesPerSec());
         const QString comment = fmSettings->cbCallerID ? modem_.CallerText : QString();
         FreeWriter();
-        if (KeepWrittenAudio()) Catalogue(TempRecordingPath, RecordStart, DurationSec, comment);
-        else QFile::remove(RecordingFolder + kCallerName);
+        QString enteredId;
+        if (!KeepWrittenAudio()) QFile::remove(RecordingFolder + kCallerName);
+        else if (Catalogue(TempRecordingPath, RecordStart, DurationSec, comment))
+            enteredId = ::qvr::Catalogue->Recordings().FieldText(QStringLiteral("Id"));
         if (::qvr::Catalogue) ::qvr::Catalogue->GridEventsEnabled = true;
 
         DelayTicks(9);
@@ -386,6 +388,7 @@ void TRecordingControl::acStopExecute()
             else modem_.DisableAutoRecord();
         }
         if (::qvr::Catalogue) ::qvr::Catalogue->RunDataChange();
+        if (!enteredId.isEmpty()) emit RecordingEntered(enteredId, DurationSec, comment);
         // Without the port (the device went away) the window still returns
         // to its idle state, as with the modem off: only Record waits.
         window_.RecSb1->setChecked(false);

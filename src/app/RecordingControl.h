@@ -66,6 +66,11 @@ public:
     static const QString kTempName;    // "Recorded.wav"
     static const QString kCallerName;  // the caller ID of the recording in progress, beside it
 
+signals:
+    // A recording stopped and entered in the catalogue as `recordingId`,
+    // `seconds` long, with `comment` (the caller as its row keeps it).
+    void RecordingEntered(const QString& recordingId, qint64 seconds, const QString& comment);
+
 private:
     bool SetUpVoice();
     int SendWithRetry(const QString& command, const QString& caption, const QString& expected);

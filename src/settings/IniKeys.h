@@ -91,6 +91,9 @@ inline constexpr QLatin1String kNoModemMsg{"NoModemMsg"};
 inline constexpr QLatin1String kNoVoiceMsgShown{"NoVoiceMsgShown"};
 inline constexpr QLatin1String kWebAddress{"WebAddress"};
 inline constexpr QLatin1String kSupportAddress{"SupportAddress"};
+// Calls and recordings told through the desktop's notification service;
+// written only once the user has turned them on.
+inline constexpr QLatin1String kDesktopNotices{"DesktopNotices"};
 // The list's column widths.
 inline constexpr QLatin1String kDate{"Date"};
 inline constexpr QLatin1String kTime{"Time"};

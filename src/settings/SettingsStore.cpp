@@ -94,6 +94,8 @@ void TfmSettings::LoadSettings()
     LoadStorage();
     LoadFileCompression();
     LoadExternalPlayer();
+    // Never seeded: a user who never turns notices on keeps the file as it was.
+    cbNotices = IniFile->ReadBool(kParams, params::kDesktopNotices, false);
     WebAddress = SeedString(kParams, params::kWebAddress, QStringLiteral("https://www.varnel.example.com/"));
     SupportAddress =
         SeedString(kParams, params::kSupportAddress, QStringLiteral("support@varnel.example.com"));
@@ -218,6 +220,8 @@ void TfmSettings::SaveSettings(bool fontChanged)
     IniFile->WriteInteger(kParams, params::kRejectRings, seRejectRings.Value());
     IniFile->WriteBool(kParams, params::kStartUp, cbStartup);
     IniFile->WriteBool(kParams, params::kCallerId, cbCallerID);
+    if (cbNotices || IniFile->ValueExists(kParams, params::kDesktopNotices))
+        IniFile->WriteBool(kParams, params::kDesktopNotices, cbNotices);
     // Rewritten only when it names another folder: the form it was read in stays.
     if (StorageFolderFrom(IniFile->ReadString(kParams, params::kWavDir, QString())) != edWavdir)
         IniFile->WriteString(kParams, params::kWavDir, StoredStorageDir(edWavdir));

@@ -45,6 +45,7 @@ public:
     QString lbFonts;   // the font name
     bool cbStartup = false;   // "Run as a system service (load at start up)"
     bool cbCallerID = true;   // "Enable caller ID"
+    bool cbNotices = false;   // "Show calls and recordings as desktop notifications"
     // Page "Modem".
     QString Label1;  // model name
     QString Label2;  // "Com " and the port number

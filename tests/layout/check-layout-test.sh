@@ -20,6 +20,11 @@ cases=(
   "audio/WaveFormat.cpp|app/ProgramEntry.h"
   "settings/SettingsStore.cpp|audio/AudioConvertor.h"
   "profile/ProgramState.cpp|settings/config/IniFile.h"
+  "notify/DesktopNotices.cpp|engine/ModemEngine.h"
+  "notify/DesktopNotices.cpp|app/RecordingControl.h"
+  "notify/DesktopNotices.cpp|audio/WaveFormat.h"
+  "library/RecordingsLibrary.cpp|notify/DesktopNotices.h"
+  "engine/ModemEngine.cpp|notify/NotificationService.h"
 )
 failed=0
 cp -r "$top/src" "$work/src"
@@ -40,10 +45,14 @@ for c in "${cases[@]}"; do
 done
 
 # What the rules allow: log uses platform, app uses everything, audio the
-# settings and the settings the profile.
+# settings, the settings the profile, and notify the library, the settings
+# and the platform.
 printf '#include "platform/Prompts.h"\n' >>"$work/src/log/Monitor.cpp"
 printf '#include "engine/ModemEngine.h"\n' >>"$work/src/app/ProgramEntry.cpp"
 printf '#include "settings/SettingsStore.h"\n' >>"$work/src/audio/WaveFormat.cpp"
 printf '#include "profile/ProgramState.h"\n' >>"$work/src/settings/SettingsStore.cpp"
+printf '#include "library/catalogue/Catalogue.h"\n#include "settings/SettingsStore.h"\n#include "platform/Clock.h"\n' \
+    >>"$work/src/notify/DesktopNotices.cpp"
+printf '#include "notify/DesktopNotices.h"\n' >>"$work/src/app/ProgramEntry.cpp"
 "$check" "$work/src" >/dev/null || { echo "FAIL: allowed includes were refused"; failed=1; }
 exit $failed

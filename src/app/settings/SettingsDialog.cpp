@@ -192,6 +192,8 @@ QWidget* TSettingsDialog::BuildGeneral()
     lbStartupFolder->setObjectName(QStringLiteral("lbStartupFolder"));
     lbStartupFolder->setIndent(lbStartupFolder->fontMetrics().height() + 4);  // under the box's text
     cbCallerID = new QCheckBox(QStringLiteral("Enable caller ID"));
+    cbNotices = new QCheckBox(QStringLiteral("Show calls and recordings as desktop notifications"));
+    cbNotices->setObjectName(QStringLiteral("cbNotices"));
     connect(BtnChoose, &QPushButton::clicked, this, &TSettingsDialog::BtnChooseClick);
     connect(FontsBtn, &QPushButton::clicked, this, &TSettingsDialog::FontsBtnClick);
 
@@ -201,6 +203,7 @@ QWidget* TSettingsDialog::BuildGeneral()
     column->addWidget(cbStartup);
     column->addWidget(lbStartupFolder);
     column->addWidget(cbCallerID);
+    column->addWidget(cbNotices);
     column->addStretch(1);
     return page;
 }
@@ -386,6 +389,7 @@ void TSettingsDialog::ConnectToSettings()
         ShowStartupFolder();
     });
     connect(cbCallerID, &QCheckBox::toggled, this, [&s](bool on) { s.cbCallerID = on; });
+    connect(cbNotices, &QCheckBox::toggled, this, [&s](bool on) { s.cbNotices = on; });
     connect(seTimeOut, &QSpinBox::valueChanged, this, [&s](int v) { s.seTimeOut.SetValue(v); });
     connect(cbVsm, &QComboBox::currentIndexChanged, this, [&s](int i) { s.cbVsm.SetItemIndex(i); });
     connect(cbBaudrate, &QComboBox::currentIndexChanged, this, [&s](int i) { s.cbBaudrate.SetItemIndex(i); });
@@ -411,6 +415,7 @@ void TSettingsDialog::ShowSettings()
     Show(cbStartup, s.cbStartup);
     ShowStartupFolder();
     Show(cbCallerID, s.cbCallerID);
+    Show(cbNotices, s.cbNotices);
     ShowModemLabels();
     Show(seTimeOut, s.seTimeOut);
     Show(cbVsm, s.cbVsm);

@@ -103,6 +103,7 @@ public:
     QCheckBox* cbStartup = nullptr;
     QLabel* lbStartupFolder = nullptr;  // the program folder that starts at log-on
     QCheckBox* cbCallerID = nullptr;
+    QCheckBox* cbNotices = nullptr;  // "Show calls and recordings as desktop notifications"
     // "Modem"
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
