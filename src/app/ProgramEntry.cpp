@@ -1,6 +1,7 @@
 #include "app/ProgramEntry.h"
 
 #include "app/AskSupport.h"
+#include "app/CallLogExport.h"
 #include "app/CallerIdWindow.h"
 #include "app/LibraryWiring.h"
 #include "app/MailActions.h"
@@ -51,6 +52,7 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     library_ = std::make_unique<TRecordingsLibrary>(mainWindow_->pnlTree, mainWindow_->pnlList,
                                                     mainWindow_->Actions, mainWindow_->Actions);
     libraryWiring_ = std::make_unique<TLibraryWiring>(*mainWindow_, *library_);
+    callLogExport_ = std::make_unique<TCallLogExport>(*mainWindow_, *library_);
     player_ = std::make_unique<TPlayerControls>(*mainWindow_);
     {
         // Play, Pause and Stop follow the list: enabled when the folder has rows.
@@ -138,6 +140,7 @@ TProgram::~TProgram()
     volLevel_.reset();
     settings_.reset();
     player_.reset();
+    callLogExport_.reset();
     libraryWiring_.reset();
     library_.reset();
     mainWindow_.reset();
@@ -162,6 +165,7 @@ int RunQvr(int argc, char** argv)
         return 0;
     }
     if (options.SetupModem) return RunSetupModem(argc, argv, options);
+    if (options.ExportCalls) return RunExportCalls(argc, argv, options);
 
     TQvrApplication app(argc, argv);
     const QString appDir = instance::ResolveAppDir(options.Home);

@@ -30,6 +30,7 @@ class TRecordingsLibrary;
 class TfmVoEqzer;
 class TfmVolLevel;
 class TNoticeWiring;
+class TCallLogExport;
 
 // Every window and module of the program, created in a fixed order and
 // destroyed in the reverse order.
@@ -47,12 +48,14 @@ public:
     TRecordingsLibrary& Library() { return *library_; }
     TPlayerControls& Player() { return *player_; }
     TNoticeWiring& Notices() { return *noticeWiring_; }
+    TCallLogExport& CallLog() { return *callLogExport_; }
 
 private:
     // Declaration order is creation order.
     std::unique_ptr<TfmQvr> mainWindow_;
     std::unique_ptr<TRecordingsLibrary> library_;  // opens with the main window
     std::unique_ptr<TLibraryWiring> libraryWiring_;
+    std::unique_ptr<TCallLogExport> callLogExport_;
     std::unique_ptr<TPlayerControls> player_;  // with the main window: picks the volume device
     std::unique_ptr<TfmSettings> settings_;
     std::unique_ptr<TfmVolLevel> volLevel_;

@@ -49,6 +49,20 @@ TStartOptions ParseCommandLine(const QStringList& arguments)
         } else if (a.startsWith(QLatin1String("--setup-modem="))) {
             options.SetupModem = true;
             options.SetupPort = a.mid(14);
+        } else if (a == QLatin1String("--export-calls")) {
+            if (i + 1 >= arguments.size()) {
+                options.Error = QStringLiteral("--export-calls needs a file (- for standard output)");
+                break;
+            }
+            options.ExportCalls = true;
+            options.ExportFile = arguments[++i];
+        } else if (a.startsWith(QLatin1String("--export-calls="))) {
+            options.ExportCalls = true;
+            options.ExportFile = a.mid(15);
+            if (options.ExportFile.isEmpty()) {
+                options.Error = QStringLiteral("--export-calls needs a file (- for standard output)");
+                break;
+            }
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             options.Help = true;
         } else if (a == QLatin1String("--version")) {
@@ -71,6 +85,7 @@ QString UsageText()
     return QStringLiteral(
         "Usage: qvr [--home DIR] [STARTUP | ONIDE]\n"
         "       qvr [--home DIR] --setup-modem [COMn]\n"
+        "       qvr [--home DIR] --export-calls FILE\n"
         "       qvr --help | --version\n"
         "\n"
         "Quorvel records the calls of a telephone line on a V.253 voice modem.\n"
@@ -81,6 +96,9 @@ QString UsageText()
         "                        found when omitted) without a window; exit status 0 with\n"
         "                        voice features, 1 without, 2 when no modem was found,\n"
         "                        3 while Quorvel runs\n"
+        "  --export-calls FILE   write every catalogued call to FILE as CSV (- for\n"
+        "                        standard output) and exit; exit status 2 when it can\n"
+        "                        not be written\n"
         "  STARTUP               start as at log-on (in the notification area when\n"
         "                        \"run at log-on\" is set)\n"
         "  ONIDE                 enable the developer keys (Alt+2 shows the log)\n"

@@ -34,7 +34,7 @@ done
 warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$prefix/share/man/man1/qvr.1" 2>&1 >/dev/null || true)
 [ -z "$warnings" ] || { echo "FAIL: man page warnings: $warnings"; failed=1; }
 page=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$prefix/share/man/man1/qvr.1" 2>/dev/null | col -b)
-for option in --home --setup-modem STARTUP ONIDE --help --version; do
+for option in --home --setup-modem --export-calls STARTUP ONIDE --help --version; do
     grep -q -- "$option" <<<"$page" || { echo "FAIL: the man page does not describe $option"; failed=1; }
 done
 exit $failed

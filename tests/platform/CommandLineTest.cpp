@@ -43,9 +43,33 @@ TEST(CommandLine, OptionsAndTheFirstArgument)
     }
 }
 
+TEST(CommandLine, ExportCallsTakesItsFile)
+{
+    struct Case {
+        QStringList args;
+        bool exportCalls;
+        QString file, home, error;
+    };
+    for (const Case& c : {
+             Case{{"--export-calls", "-"}, true, "-", "", ""},
+             Case{{"--home", "/d", "--export-calls", "calls.csv"}, true, "calls.csv", "/d", ""},
+             Case{{"--export-calls=/tmp/a,b.csv"}, true, "/tmp/a,b.csv", "", ""},
+             Case{{"--export-calls", "--home"}, true, "--home", "", ""},
+             Case{{"--export-calls"}, false, "", "", "--export-calls needs a file (- for standard output)"},
+             Case{{"--export-calls="}, true, "", "", "--export-calls needs a file (- for standard output)"},
+         }) {
+        const TStartOptions o = ParseCommandLine(QStringList{"qvr"} + c.args);
+        const std::string at = c.args.join(' ').toStdString();
+        EXPECT_EQ(o.ExportCalls, c.exportCalls) << at;
+        EXPECT_EQ(o.ExportFile, c.file) << at;
+        EXPECT_EQ(o.Home, c.home) << at;
+        EXPECT_EQ(o.Error, c.error) << at;
+    }
+}
+
 TEST(CommandLine, TheUsageNamesEveryOption)
 {
-    for (const char* option : {"--home", "--setup-modem", "STARTUP", "ONIDE", "--help", "--version"})
+    for (const char* option : {"--home", "--setup-modem", "--export-calls", "STARTUP", "ONIDE", "--help", "--version"})
         EXPECT_TRUE(UsageText().contains(QLatin1String(option))) << option;
 }
 

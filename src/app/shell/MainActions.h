@@ -16,6 +16,7 @@ namespace qvr {
 // The File menu's list entries and the " &Tree " menu come from the library.
 struct TMainActions : TListActions, TTreeActions {
     // File
+    QAction* ExportCallLog1 = nullptr;  // "Export call log..."
     QAction* Exit1 = nullptr;
     // Recorder (menu items run the same handlers as the player row buttons)
     QAction* Play1 = nullptr;
