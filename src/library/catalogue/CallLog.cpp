@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,21 +38,37 @@ void AppendCsvField(QString& line, const QString& field)
     line += QLatin1Char('"');
 }
 
-// The recording's file in whichever storage folder holds it (the current
-// one when none does), under its name or, for an older row, its "Id".
-QString CallFile(const QStringList& dirs, const QString& name, const QString& id)
-{
-    QStringList names{name + QStringLiteral(".wav")};
-    if (!id.isEmpty() && !id.contains(QLatin1Char('/')) && id != QLatin1String("..")) names << id + QStringLiteral(".wav");
-    for (const QString& n : names) {
-        if (n == QLatin1String(".wav")) continue;
+// The recordings in the storage folders, each folder read once: a call
+// log of many thousand calls would otherwise ask the disk for each file.
+struct TStorageFiles {
+    QStringList Dirs;                  // absolute, ending in "/"
+    std::vector<QSet<QString>> Names;  // the ".wav" files of each folder
+
+    explicit TStorageFiles(const QStringList& dirs)
+    {
         for (const QString& dir : dirs) {
-            if (QFileInfo(dir + n).isFile()) return QDir(AppDir).absoluteFilePath(dir + n);
+            Dirs << QDir::cleanPath(QDir(AppDir).absoluteFilePath(dir)) + QLatin1Char('/');
+            const QStringList files = QDir(dir).entryList({QStringLiteral("*.wav")}, QDir::Files | QDir::Hidden);
+            Names.emplace_back(files.begin(), files.end());
         }
     }
-    const QString folder = dirs.isEmpty() ? QString() : dirs.first();
-    return name.isEmpty() ? QString() : QDir(AppDir).absoluteFilePath(folder + names.first());
-}
+
+    // The recording's file in whichever storage folder holds it (the current
+    // one when none does), under its name or, for an older row, its "Id".
+    QString CallFile(const QString& name, const QString& id) const
+    {
+        if (name.isEmpty()) return QString();
+        QStringList names{name + QStringLiteral(".wav")};
+        if (!id.isEmpty() && !id.contains(QLatin1Char('/')) && id != QLatin1String(".."))
+            names << id + QStringLiteral(".wav");
+        for (const QString& n : names) {
+            for (std::size_t i = 0; i < Names.size(); ++i) {
+                if (Names[i].contains(n)) return Dirs[static_cast<qsizetype>(i)] + n;
+            }
+        }
+        return Dirs.isEmpty() ? QDir(AppDir).absoluteFilePath(names.first()) : Dirs.first() + names.first();
+    }
+};
 
 }  // namespace
 
@@ -73,7 +90,7 @@ std::vector<TCallLogRow> CallLogRows(TCatalogue& catalogue)
     const int folderField = r.FieldIndex(TCatalogue::kFolderId);
     const int channelField = r.FieldIndex(QStringLiteral("Channel"));
     const int stampField = r.FieldIndex(QStringLiteral("FileStamp"));
-    const QStringList dirs = StorageDirs();
+    const TStorageFiles storage(StorageDirs());
 
     struct TSorted {
         QDateTime Start;
@@ -113,7 +130,7 @@ std::vector<TCallLogRow> CallLogRows(TCatalogue& catalogue)
         row.Number = caller.Number;
         row.CallerIdName = caller.Name;
         row.Folder = folderNames.value(values[folderField].toString());
-        row.FilePath = CallFile(dirs, name, values[idField].toString());
+        row.FilePath = storage.CallFile(name, values[idField].toString());
         calls.push_back(std::move(call));
     }
     // Oldest call first; rows whose date can not be read keep their order, last.

@@ -6,13 +6,26 @@ namespace qvr {
 
 namespace {
 
+bool IsDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Plain character tests: a call log reads this for every call.
 bool LooksLikeNumber(const QString& word)
 {
-    static const QRegularExpression number(QStringLiteral("^\\+?[0-9()#*][0-9()#*.\\-]*$"));
-    static const QRegularExpression withheld(QStringLiteral("^(P|O|PRIVATE|ANONYMOUS)$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    if (withheld.match(word).hasMatch()) return true;
-    return number.match(word).hasMatch() && word.contains(QRegularExpression(QStringLiteral("[0-9]")));
+    for (const char* withheld : {"P", "O", "PRIVATE", "ANONYMOUS"}) {
+        if (word.compare(QLatin1String(withheld), Qt::CaseInsensitive) == 0) return true;
+    }
+    static const QString inside = QStringLiteral("()#*.-");
+    bool digit = false;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const QChar c = word[i];
+        if (IsDigit(c)) digit = true;
+        else if (!(i == 0 && c == QLatin1Char('+')) && !inside.contains(c)) return false;
+    }
+    // "-" or "." may not lead: "-5" is no number a line sends.
+    return digit && word[0] != QLatin1Char('.') && word[0] != QLatin1Char('-');
 }
 
 }  // namespace
@@ -21,15 +34,16 @@ TCallerParts SplitCallerText(const QString& comment)
 {
     const QString text = comment.trimmed();
     if (text.isEmpty()) return {};
-    static const QRegularExpression space(QStringLiteral("\\s"));
-    const qsizetype gap = text.indexOf(space);
+    qsizetype gap = 0;
+    while (gap < text.size() && !text[gap].isSpace()) ++gap;
+    if (gap == text.size()) gap = -1;
     const QString first = gap < 0 ? text : text.left(gap);
     if (!LooksLikeNumber(first)) return {QString(), text};
     QString rest = gap < 0 ? QString() : text.mid(gap).trimmed();
     // Caller-ID text kept whole, as earlier versions did: "NAME = ..." on
     // the line after the number.
     static const QRegularExpression nameTag(QStringLiteral("^NAME\\s*=\\s*"), QRegularExpression::CaseInsensitiveOption);
-    rest.remove(nameTag);
+    if (rest.startsWith(QLatin1String("NAME"), Qt::CaseInsensitive)) rest.remove(nameTag);
     return {first, rest.simplified()};
 }
 
