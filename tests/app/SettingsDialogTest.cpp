@@ -640,3 +640,25 @@ TEST_F(SettingsDialogTest, EscapeCancelsAndAFruitlessSearchKeepsTheProfile)
 }
 
 }  // namespace
+
+TEST_F(SettingsDialogTest, DesktopNoticesAreWrittenOnlyOnceTurnedOn)
+{
+    dialog->FormShow();
+    EXPECT_FALSE(dialog->cbNotices->isChecked()) << "off until the user turns them on";
+    Ok();
+    EXPECT_EQ(Stored("Params", "DesktopNotices"), "<absent>") << "a user who never turns them on keeps the file as it was";
+    EXPECT_FALSE(fmSettings->cbNotices);
+
+    dialog->FormShow();
+    dialog->cbNotices->click();
+    Ok();
+    EXPECT_EQ(Stored("Params", "DesktopNotices"), "1");
+    EXPECT_TRUE(fmSettings->cbNotices) << "the live setting follows at OK";
+
+    dialog->FormShow();
+    EXPECT_TRUE(dialog->cbNotices->isChecked());
+    dialog->cbNotices->click();
+    Ok();
+    EXPECT_EQ(Stored("Params", "DesktopNotices"), "0");
+    EXPECT_FALSE(fmSettings->cbNotices);
+}
