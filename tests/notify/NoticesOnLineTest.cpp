@@ -4,6 +4,8 @@
 #include "app/NoticeWiring.h"
 #include "app/PlayerControls.h"
 #include "app/RecorderFixture.h"
+#include "library/RecordingsLibrary.h"
+#include "library/tree/FolderTree.h"
 #include "notify/StandInNotifications.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +71,24 @@ TEST_F(NoticesOnLine, ACallIsToldRingingAndRecordedAndPlayPlaysItsRecording)
     EXPECT_EQ(Catalogue->Recordings().FieldText("Id"), id);
     EXPECT_TRUE(Log().contains("-- Playback file"));
     EXPECT_EQ(QFileInfo(program->Player().Mplayer1.FileName).fileName(), Catalogue->RecordingFileName() + ".wav");
+
+    // Another folder shown meanwhile: Show selects the recording in its own.
+    const QString general = Catalogue->CurrentFolderId();
+    TCatalogueTable& folders = Catalogue->Folders();
+    folders.Append();
+    const QString other = folders.NewKey();
+    folders.SetFieldValue("FolderID", other);
+    folders.SetFieldValue("FolderName", "Elsewhere");
+    folders.Post();
+    Catalogue->SaveTable(folders);
+    TFolderTree& tree = program->Library().Tree();
+    tree.setCurrentItem(tree.NewNode(nullptr, 1, "Elsewhere", other));
+    ASSERT_EQ(Catalogue->CurrentFolderId(), other);
+    service.InvokeAction(recorded[0].Id, "show");
+    ASSERT_TRUE(IdleUntil([&] { return Catalogue->CurrentFolderId() == general; }, 5000));
+    EXPECT_EQ(TFolderTree::FolderId(tree.currentItem()), general);
+    EXPECT_EQ(Catalogue->Recordings().FieldText("Id"), id);
+    EXPECT_TRUE(Window().isVisible());
 }
 
 TEST_F(NoticesOnLine, WithTheSettingOffNothingIsTold)
