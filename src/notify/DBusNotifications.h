@@ -27,6 +27,8 @@ public:
 
     void Notify(const TNoticeRequest& request, std::function<void(quint32 id)> shown) override;
     void Close(quint32 id) override;
+    // Notices wait for the service to say what it reads.
+    bool Waiting() const { return asking_; }
 
     static const QString kService;    // "org.freedesktop.Notifications"
     static const QString kPath;       // "/org/freedesktop/Notifications"

@@ -3,6 +3,7 @@
 
 #include "app/NoticeWiring.h"
 #include "app/PlayerControls.h"
+#include "notify/DesktopNotices.h"
 #include "app/RecorderFixture.h"
 #include "library/RecordingsLibrary.h"
 #include "library/tree/FolderTree.h"
@@ -98,8 +99,12 @@ TEST_F(NoticesOnLine, WithTheSettingOffNothingIsTold)
     StartCall(false);
     ASSERT_TRUE(Recorded()) << Log().join('\n').toStdString();
     EXPECT_EQ(Catalogue->Recordings().FieldText("Comment"), "0123456789 JANE DOE");
-    Idle(200);
-    EXPECT_TRUE(service.Notices.isEmpty());
+    // Turned on now, a notice arrives after anything sent before it.
+    fmSettings->cbNotices = true;
+    program->Notices().Notices().RecordingFinished({"1", "", ""}, 1, "marker");
+    ASSERT_TRUE(WaitFor([&] { return !service.Notices.isEmpty(); }, 5000));
+    ASSERT_EQ(service.Notices.size(), 1);
+    EXPECT_EQ(service.Notices[0].Body, "1\nLength: 00:01");
     EXPECT_FALSE(TIniFile(File("qvr.ini")).ValueExists("Params", "DesktopNotices")) << "the file is as it was";
 }
 

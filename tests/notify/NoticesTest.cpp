@@ -114,10 +114,9 @@ TEST_F(Notices, ARingingCallIsToldUpdatedAsItsCallerComesAndTakenAwayWhenItEnds)
 
     // A call without caller ID is told at its second ring.
     notices.RingCounted(1);
-    QTest::qWait(50);
-    EXPECT_EQ(service.Notices.size(), 2);
     notices.RingCounted(2);
     ASSERT_TRUE(NoticesReach(service, 3));
+    EXPECT_EQ(service.Notices.size(), 3) << "one notice for the call, at its second ring";
     EXPECT_EQ(service.Notices[2].Body, "No caller ID");
     EXPECT_EQ(service.Notices[2].ReplacesId, 0u);
 }
@@ -211,7 +210,7 @@ TEST_F(Notices, WithoutAServiceNothingIsShownAndNothingFailsUntilOneStarts)
     notices.RingingOver();
     notices.RecordingFinished({"777", "", ""}, 9, "rec");
     // The bus answers that nobody owns the name; nothing waits on it.
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bus.Waiting(); }, 5000));
 
     TStandInNotifications service;
     ASSERT_TRUE(service.Register());
@@ -233,8 +232,9 @@ TEST_F(Notices, WithoutASessionBusNothingFails)
     notices.CallRinging({"777", "", ""});
     notices.RingingOver();
     notices.RecordingFinished({"777", "", ""}, 9, "rec");
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(shown);
+    EXPECT_FALSE(bus.Waiting()) << "nothing is kept for a bus that is not there";
     QDBusConnection::disconnectFromBus(name);
 }
 
