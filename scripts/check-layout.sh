@@ -7,7 +7,9 @@
 #     (src/log may use src/platform);
 #   - src/settings includes nothing from src/audio, and src/profile nothing
 #     from src/settings (the audio classes read settings, and the settings
-#     store the profile).
+#     store the profile);
+#   - src/contacts (the phone book) uses only src/library, src/settings and
+#     src/platform, and nothing below it includes src/contacts.
 # Prints each broken rule with the file and line; exits 1 when any is broken.
 # Usage: scripts/check-layout.sh [SRC_DIR]
 set -euo pipefail
@@ -26,7 +28,10 @@ allowed() {
         platform) return 1 ;;
         settings) [ "$to" = audio ] && return 1 ;;
         profile) [ "$to" = settings ] && return 1 ;;
+        contacts) case "$to" in library|settings|platform) ;; *) return 1 ;; esac ;;
     esac
+    # The phone book sits beside the library: only app wires it in.
+    [ "$to" = contacts ] && [ "$from" != app ] && return 1
     return 0
 }
 
