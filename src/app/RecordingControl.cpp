@@ -78,7 +78,15 @@ TRecordingControl::TRecordingControl(TfmQvr& window, TfmModem& modem) : QObject(
 
     window_.Hooks.StopAction = [this] { acStopExecute(); };
     window_.Hooks.RecordAction = [this] { acRecordExecute(); };
-    window_.Hooks.TakeRecordRequest = [this] { return fmSettings->cbAutoMode && modem_.TakeStartRequest(); };
+    window_.Hooks.TakeRecordRequest = [this] {
+        // A caller chosen to be recorded is, with automatic recording off too.
+        const bool chosen = modem_.CallChoice == TCallChoice::Record;
+        if (!(fmSettings->cbAutoMode || chosen) || !modem_.TakeStartRequest()) return false;
+        // The line was watched for this call only; the recording follows as
+        // an automatic one does, which leaves automatic recording first.
+        if (!fmSettings->cbAutoMode) modem_.DisableAutoRecord();
+        return true;
+    };
     modem_.StopAction = [this] { acStopExecute(); };
     // Said inside the port's handler: the recording ends once it returns.
     connect(&modem_, &TfmModem::RecordingWriteFailed, this, &TRecordingControl::WriteFailed, Qt::QueuedConnection);
