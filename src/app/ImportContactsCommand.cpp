@@ -28,8 +28,7 @@ int RunImportContacts(int argc, char** argv, const TStartOptions& options)
         TPhoneBook book(QDir(appDir).filePath(TPhoneBook::kFileName));
         book.Load();
         const TImportCount added = ImportContactFiles(book, files);
-        std::printf("Added %d %s and %d %s to the phone book\n", added.Contacts,
-                    added.Contacts == 1 ? "contact" : "contacts", added.Numbers, added.Numbers == 1 ? "number" : "numbers");
+        std::printf("%s\n", qPrintable(ImportSummary(added)));
         return icDone;
     } catch (const EContactFileError& e) {
         std::fprintf(stderr, "qvr: %s\nNothing was imported.\n", e.what());

@@ -79,13 +79,9 @@ TRecordingControl::TRecordingControl(TfmQvr& window, TfmModem& modem) : QObject(
     window_.Hooks.StopAction = [this] { acStopExecute(); };
     window_.Hooks.RecordAction = [this] { acRecordExecute(); };
     window_.Hooks.TakeRecordRequest = [this] {
+        if (fmSettings->cbAutoMode) return modem_.TakeStartRequest();
         // A caller chosen to be recorded is, with automatic recording off too.
-        const bool chosen = modem_.CallChoice == TCallChoice::Record;
-        if (!(fmSettings->cbAutoMode || chosen) || !modem_.TakeStartRequest()) return false;
-        // The line was watched for this call only; the recording follows as
-        // an automatic one does, which leaves automatic recording first.
-        if (!fmSettings->cbAutoMode) modem_.DisableAutoRecord();
-        return true;
+        return modem_.TakeChosenStartRequest();
     };
     modem_.StopAction = [this] { acStopExecute(); };
     // Said inside the port's handler: the recording ends once it returns.

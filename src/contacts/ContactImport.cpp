@@ -32,4 +32,13 @@ TImportCount ImportContactFiles(TPhoneBook& book, const QStringList& paths)
     return book.Import(cards);
 }
 
+QString ImportSummary(const TImportCount& added)
+{
+    return QStringLiteral("Added %1 %2 and %3 %4 to the phone book")
+        .arg(added.Contacts)
+        .arg(added.Contacts == 1 ? QStringLiteral("contact") : QStringLiteral("contacts"))
+        .arg(added.Numbers)
+        .arg(added.Numbers == 1 ? QStringLiteral("number") : QStringLiteral("numbers"));
+}
+
 }  // namespace qvr

@@ -18,4 +18,7 @@ QList<TContactCard> ReadContactFile(const QString& path);
 // Raises EContactFileError (a file) or EPhoneBookError (the book's file).
 TImportCount ImportContactFiles(TPhoneBook& book, const QStringList& paths);
 
+// "Added 2 contacts and 1 number to the phone book"
+QString ImportSummary(const TImportCount& added);
+
 }  // namespace qvr

@@ -250,6 +250,16 @@ bool TfmModem::TakeStartRequest()
 {
     if (!StartRequest) return false;
     StartRequest = false;
+    listenForEnd_ = false;
+    return true;
+}
+
+bool TfmModem::TakeChosenStartRequest()
+{
+    if (CallChoice != TCallChoice::Record || !StartRequest) return false;
+    StartRequest = false;
+    DisableAutoRecord();
+    listenForEnd_ = true;
     return true;
 }
 

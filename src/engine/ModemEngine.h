@@ -112,6 +112,10 @@ public:
     // the line is not watched; PassOver ends it unrecorded when its ringing
     // stops, with `logLine` in the log. The choice ends with the call.
     void ChooseForCall(TCallChoice choice, const QString& logLine = QString());
+    // With automatic recording off: true once when the ringing has stopped
+    // on a call chosen to be recorded. The line is no longer watched, and
+    // the recording ends on silence or a tone as an automatic one does.
+    bool TakeChosenStartRequest();
 
     // Handlers.
     void ComPort1PortOpen();
@@ -243,6 +247,7 @@ private:
     bool callerBlockOver_ = true;  // the next caller-ID item begins a new block
     QElapsedTimer watching_;        // since the line was last watched
     bool watchingOneCall_ = false;  // the line is watched for the chosen call only
+    bool listenForEnd_ = false;     // the chosen call's recording ends as an automatic one
     QString passOverLog_;
     QString resumedCaller_;
     qint64 resumedAgeMs_ = 0;

@@ -133,6 +133,8 @@ TEST_F(ContactImport, DuplicatesAreMergedAcrossFilesAndRuns)
     const TImportCount again = ImportContactFiles(book, {csv, vcf});
     EXPECT_EQ(again.Contacts, 0);
     EXPECT_EQ(again.Numbers, 0);
+    EXPECT_EQ(ImportSummary(first), "Added 2 contacts and 3 numbers to the phone book");
+    EXPECT_EQ(ImportSummary(TImportCount{1, 1}), "Added 1 contact and 1 number to the phone book");
 
     // What was imported is in the file.
     TPhoneBook reread(dir_.filePath(TPhoneBook::kFileName));

@@ -159,9 +159,7 @@ void TPhoneBookDialog::ImportContacts()
     if (!file) return;
     try {
         const TImportCount added = ImportContactFiles(book_, {*file});
-        Prompts().ShowMessage(QStringLiteral("Added %1 contacts and %2 numbers to the phone book")
-                                  .arg(added.Contacts)
-                                  .arg(added.Numbers));
+        Prompts().ShowMessage(ImportSummary(added));
     } catch (const std::runtime_error& e) {
         Prompts().ShowError(QStringLiteral("Nothing was imported\n%1").arg(QString::fromStdString(e.what())));
     }
