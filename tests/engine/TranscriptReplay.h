@@ -69,10 +69,11 @@ QString CompareCuts(TTranscriptRig& rig, const TTranscript& transcript, const TS
 // A fuzzer's input: a scene byte, four bytes of seed, then the transcript,
 // whose voice begins at its first "\r\nCONNECT\r\n". Nothing when it is
 // too short. Every byte is played twice, in one read and cut, so the work
-// per input grows with its length: half a kilobyte holds a ring, a whole
-// caller-ID block, the call and voice with DLE pairs. A line past the
-// longest one kept is the line reader's tests' to check.
-inline constexpr std::size_t kLongestCutCase = 512;
+// per input grows with its length: a quarter kilobyte holds a ring, a
+// caller-ID block with a name, the call and voice with DLE pairs. A line
+// past the longest one kept, or a caller cut to fit the catalogue, is for
+// the line reader's tests and the engine-text fuzzer.
+inline constexpr std::size_t kLongestCutCase = 256;
 struct TCutCase {
     TTranscript Transcript;
     TScene Scene;
