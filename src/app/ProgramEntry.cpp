@@ -104,7 +104,7 @@ void TProgram::Start()
     initQvr_->Run();
     if (!mainWindow_->CloseGranted()) recordingControl_->RecoverInterruptedRecording();
     callerId_ = std::make_unique<TfmCallerID>();
-    ConnectCallerId(*modem_, *callerId_, phoneBook_->NameLookup());
+    ConnectCallerId(*modem_, *callerId_, phoneBook_->CallerIdLookup());
     selectFolder_ = std::make_unique<TfmSelectFolder>(mainWindow_.get());
     fmSelectFolder = selectFolder_.get();
 }

@@ -74,6 +74,19 @@ TEST_F(PhoneBookWiring, TheCallerColumnShowsOnceTheBookHasAContactAndFollowsItsN
     EXPECT_EQ(HeaderCaptions(), (QStringList{"Date", "Time", "Duration", "Memo"}));
 }
 
+TEST_F(PhoneBookWiring, TheCallerIdWindowFindsNumbersAsTheLineAndTheLastRunGiveThem)
+{
+    StartBook();
+    Book().Add(TContact{0, "Jane Roe", {"+1 (407) 555-1212"}, {}});
+    Book().Add(TContact{0, "Desk", {"407 555 0100"}, {}});
+    const auto contactOf = book_->CallerIdLookup();
+    EXPECT_EQ(contactOf("4075551212"), "Jane Roe");
+    EXPECT_EQ(contactOf("4075551212 ROE JANE"), "Jane Roe") << "a caller kept from the last run: number and name";
+    EXPECT_EQ(contactOf("407 555 0100"), "Desk") << "a number written with blanks stays whole";
+    EXPECT_EQ(contactOf("P"), "");
+    EXPECT_EQ(book_->NameLookup()("+1 407 555 1212"), "Jane Roe");
+}
+
 TEST_F(PhoneBookWiring, TheSearchFindsCallsByTheContactsName)
 {
     StartBook();

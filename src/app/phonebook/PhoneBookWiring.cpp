@@ -63,6 +63,24 @@ std::function<QString(const QString&)> TPhoneBookWiring::NameLookup() const
     return [book = book_.get()](const QString& number) { return book->NameOf(number); };
 }
 
+namespace {
+
+// The number as the line gave it when the book knows it, else the first
+// word of a caller kept from the last run.
+QString ShownNumber(const TPhoneBook& book, const QString& shown)
+{
+    if (book.Find(shown) || IsWithheldNumber(shown)) return shown;
+    const TCommentCaller caller = SplitCallerComment(shown);
+    return caller.Number.isEmpty() ? shown : caller.Number;
+}
+
+}  // namespace
+
+std::function<QString(const QString&)> TPhoneBookWiring::CallerIdLookup() const
+{
+    return [book = book_.get()](const QString& shown) { return book->NameOf(ShownNumber(*book, shown)); };
+}
+
 void TPhoneBookWiring::BookChanged()
 {
     TRecordingList& list = library_.List();
@@ -73,7 +91,7 @@ void TPhoneBookWiring::BookChanged()
 void TPhoneBookWiring::ConnectModem(TfmModem& modem)
 {
     connect(&modem, &TfmModem::CallerIdShown, this, [this, &modem](const QString& number, const QString&) {
-        switch (rules_->RuleFor(number)) {
+        switch (rules_->RuleFor(ShownNumber(*book_, number))) {
         case TCallRule::Always:
             if (modem.CallChoice != TCallChoice::Record && !(fmSettings && fmSettings->cbAutoMode))
                 Log(QStringLiteral("Always record: ") + modem.CallerText);

@@ -31,6 +31,9 @@ public:
     // A number's name in the phone book, or empty: cheap enough for every
     // row of a list or an export.
     std::function<QString(const QString& number)> NameLookup() const;
+    // The same for what the caller-ID window shows: a caller kept from the
+    // last run comes as its number and name in one text.
+    std::function<QString(const QString& shown)> CallerIdLookup() const;
 
     // The rule of each call, taken when its caller ID arrives.
     void ConnectModem(TfmModem& modem);
