@@ -10,6 +10,8 @@
 #     store the profile);
 #   - src/notify (desktop notifications) uses only src/library, src/settings
 #     and src/platform, and only src/app includes it.
+#   - src/contacts (the phone book) uses only src/library, src/settings and
+#     src/platform, and nothing below it includes src/contacts.
 # Prints each broken rule with the file and line; exits 1 when any is broken.
 # Usage: scripts/check-layout.sh [SRC_DIR]
 set -euo pipefail
@@ -30,7 +32,10 @@ allowed() {
         settings) [ "$to" = audio ] && return 1 ;;
         profile) [ "$to" = settings ] && return 1 ;;
         notify) case "$to" in library|settings|platform) ;; *) return 1 ;; esac ;;
+        contacts) case "$to" in library|settings|platform) ;; *) return 1 ;; esac ;;
     esac
+    # The phone book sits beside the library: only app wires it in.
+    [ "$to" = contacts ] && [ "$from" != app ] && return 1
     return 0
 }
 

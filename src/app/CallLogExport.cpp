@@ -1,6 +1,7 @@
 #include "app/CallLogExport.h"
 
 #include "app/shell/MainWindow.h"
+#include "contacts/PhoneBook.h"
 #include "library/RecordingsLibrary.h"
 #include "log/Monitor.h"
 #include "platform/AppFolder.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
 
 namespace qvr {
 
@@ -53,7 +55,7 @@ void TCallLogExport::ExportCallLog1Execute()
     else Prompts().ShowError(FailureText(*chosen, error + QStringLiteral(". Choose another file.")));
 }
 
-int RunExportCalls(int argc, char** argv, const TStartOptions& options, const TBookLookup& bookName)
+int RunExportCalls(int argc, char** argv, const TStartOptions& options)
 {
     QCoreApplication app(argc, argv);
     const QString target = options.ExportFile;
@@ -66,6 +68,8 @@ int RunExportCalls(int argc, char** argv, const TStartOptions& options, const TB
     const QString file = target == QLatin1String("-") ? target : QFileInfo(target).absoluteFilePath();
     const QString appDir = instance::ResolveAppDir(options.Home);
     std::vector<TCallLogRow> rows;
+    std::unique_ptr<TPhoneBook> book;
+    TBookLookup bookName;
     // A program folder without a catalogue has no calls: nothing is made there.
     if (QFileInfo::exists(QDir(appDir).filePath(TCatalogue::kRecordingsFile))) {
         if (!EnterAppDir(appDir)) return fail(QStringLiteral("the program folder %1 can not be used").arg(appDir));
@@ -81,6 +85,16 @@ int RunExportCalls(int argc, char** argv, const TStartOptions& options, const TB
             for (const QString& message : opened.Messages)
                 std::fprintf(stderr, "qvr: %s\n", qPrintable(QString(message).replace(QLatin1Char('\n'), QStringLiteral(": "))));
             rows = CallLogRows(catalogue);
+            // The phone book's names where there is one; without it the column stays empty.
+            if (QFileInfo::exists(AppFile(TPhoneBook::kFileName))) {
+                try {
+                    book = std::make_unique<TPhoneBook>(AppFile(TPhoneBook::kFileName));
+                    book->Load();
+                    bookName = [b = book.get()](const QString& number) { return b->NameOf(number); };
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "qvr: the phone book's names are left out: %s\n", e.what());
+                }
+            }
         } catch (const std::exception& e) {
             // The catalogue's own message: nothing was written.
             std::fprintf(stderr, "qvr: %s\n", qPrintable(QString::fromLocal8Bit(e.what()).replace(QLatin1Char('\n'), QStringLiteral(": "))));

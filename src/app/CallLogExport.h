@@ -34,7 +34,7 @@ private:
 
 // qvr --export-calls FILE: 0 when written, 2 (the reason on standard
 // error) when the catalogue can not be read or FILE not written; FILE is
-// then as it was.
-int RunExportCalls(int argc, char** argv, const TStartOptions& options, const TBookLookup& bookName = {});
+// then as it was. Names come from the phone book when there is one.
+int RunExportCalls(int argc, char** argv, const TStartOptions& options);
 
 }  // namespace qvr

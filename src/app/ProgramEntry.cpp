@@ -3,12 +3,14 @@
 #include "app/AskSupport.h"
 #include "app/CallLogExport.h"
 #include "app/CallerIdWindow.h"
+#include "app/ImportContactsCommand.h"
 #include "app/LibraryWiring.h"
 #include "app/MailActions.h"
 #include "app/ModemActions.h"
 #include "app/ModemKeeper.h"
 #include "app/ModemSetup.h"
 #include "app/NoticeWiring.h"
+#include "app/phonebook/PhoneBookWiring.h"
 #include "app/PlayerControls.h"
 #include "app/PostProcessEntries.h"
 #include "app/QvrApplication.h"
@@ -53,6 +55,7 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
                                                     mainWindow_->Actions, mainWindow_->Actions);
     libraryWiring_ = std::make_unique<TLibraryWiring>(*mainWindow_, *library_);
     callLogExport_ = std::make_unique<TCallLogExport>(*mainWindow_, *library_);
+    phoneBook_ = std::make_unique<TPhoneBookWiring>(*mainWindow_, *library_);
     player_ = std::make_unique<TPlayerControls>(*mainWindow_);
     {
         // Play, Pause and Stop follow the list: enabled when the folder has rows.
@@ -79,6 +82,7 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     postProcess_ = std::make_unique<TPostProcessEntries>(*mainWindow_, *library_, *volLevel_, *voEqzer_);
     modem_ = std::make_unique<TfmModem>();
     fmModem = modem_.get();
+    phoneBook_->ConnectModem(*modem_);
     modemSetup_ = std::make_unique<TModemSetup>(*mainWindow_, *modem_);
     modemKeeper_ = std::make_unique<TModemKeeper>(*mainWindow_, *modem_);
     modemActions_ = std::make_unique<TModemActions>(*mainWindow_, *modem_, *modemKeeper_);
@@ -87,6 +91,8 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     mainWindow_->Hooks.Receiving = [] { return fmModem && fmModem->Receiving; };
     recordingControl_ = std::make_unique<TRecordingControl>(*mainWindow_, *modem_);
     noticeWiring_ = std::make_unique<TNoticeWiring>(*mainWindow_, *library_, *modem_, *recordingControl_);
+    noticeWiring_->BookName = phoneBook_->NameLookup();
+    callLogExport_->BookName = phoneBook_->NameLookup();
     initQvr_ = std::make_unique<TfmInitQVR>(*mainWindow_, *modem_, *modemKeeper_,
                                             [this](const TIniFile& ini) { library_->ApplySettings(ini); },
                                             &modemSetup_->Wizard());
@@ -104,7 +110,7 @@ void TProgram::Start()
     initQvr_->Run();
     if (!mainWindow_->CloseGranted()) recordingControl_->RecoverInterruptedRecording();
     callerId_ = std::make_unique<TfmCallerID>();
-    ConnectCallerId(*modem_, *callerId_);
+    ConnectCallerId(*modem_, *callerId_, phoneBook_->CallerIdLookup());
     selectFolder_ = std::make_unique<TfmSelectFolder>(mainWindow_.get());
     fmSelectFolder = selectFolder_.get();
 }
@@ -140,6 +146,7 @@ TProgram::~TProgram()
     volLevel_.reset();
     settings_.reset();
     player_.reset();
+    phoneBook_.reset();
     callLogExport_.reset();
     libraryWiring_.reset();
     library_.reset();
@@ -166,6 +173,7 @@ int RunQvr(int argc, char** argv)
     }
     if (options.SetupModem) return RunSetupModem(argc, argv, options);
     if (options.ExportCalls) return RunExportCalls(argc, argv, options);
+    if (!options.ImportContacts.isEmpty()) return RunImportContacts(argc, argv, options);
 
     TQvrApplication app(argc, argv);
     const QString appDir = instance::ResolveAppDir(options.Home);

@@ -16,6 +16,7 @@ class TfmMonitor;
 class TModemActions;
 class TModemKeeper;
 class TModemSetup;
+class TPhoneBookWiring;
 class TPlayerControls;
 class TPostProcessEntries;
 class TRecordingControl;
@@ -49,6 +50,7 @@ public:
     TPlayerControls& Player() { return *player_; }
     TNoticeWiring& Notices() { return *noticeWiring_; }
     TCallLogExport& CallLog() { return *callLogExport_; }
+    TPhoneBookWiring& PhoneBook() { return *phoneBook_; }
 
 private:
     // Declaration order is creation order.
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<TRecordingsLibrary> library_;  // opens with the main window
     std::unique_ptr<TLibraryWiring> libraryWiring_;
     std::unique_ptr<TCallLogExport> callLogExport_;
+    std::unique_ptr<TPhoneBookWiring> phoneBook_;
     std::unique_ptr<TPlayerControls> player_;  // with the main window: picks the volume device
     std::unique_ptr<TfmSettings> settings_;
     std::unique_ptr<TfmVolLevel> volLevel_;

@@ -63,6 +63,14 @@ TStartOptions ParseCommandLine(const QStringList& arguments)
                 options.Error = QStringLiteral("--export-calls needs a file (- for standard output)");
                 break;
             }
+        } else if (a == QLatin1String("--import-contacts")) {
+            // Every file up to the next option.
+            while (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1Char('-')))
+                options.ImportContacts << arguments[++i];
+            if (options.ImportContacts.isEmpty()) {
+                options.Error = QStringLiteral("--import-contacts needs a file");
+                break;
+            }
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             options.Help = true;
         } else if (a == QLatin1String("--version")) {
@@ -86,6 +94,7 @@ QString UsageText()
         "Usage: qvr [--home DIR] [STARTUP | ONIDE]\n"
         "       qvr [--home DIR] --setup-modem [COMn]\n"
         "       qvr [--home DIR] --export-calls FILE\n"
+        "       qvr [--home DIR] --import-contacts FILE...\n"
         "       qvr --help | --version\n"
         "\n"
         "Quorvel records the calls of a telephone line on a V.253 voice modem.\n"
@@ -99,6 +108,10 @@ QString UsageText()
         "  --export-calls FILE   write every catalogued call to FILE as CSV (- for\n"
         "                        standard output) and exit; exit status 2 when it can\n"
         "                        not be written\n"
+        "  --import-contacts FILE...\n"
+        "                        add the contacts of vCard (.vcf) and CSV (name,number)\n"
+        "                        files to the phone book; all or nothing: exit status 2\n"
+        "                        when a file cannot be read\n"
         "  STARTUP               start as at log-on (in the notification area when\n"
         "                        \"run at log-on\" is set)\n"
         "  ONIDE                 enable the developer keys (Alt+2 shows the log)\n"

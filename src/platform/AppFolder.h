@@ -13,6 +13,7 @@ struct TStartOptions {
     QString SetupPort;        // its COMn, as given; empty for the first modem found
     bool ExportCalls = false;  // --export-calls FILE: the call log as CSV, "-" for standard output
     QString ExportFile;
+    QStringList ImportContacts;  // --import-contacts FILE...: into the phone book, without a window
     bool Help = false;        // --help, -h
     bool Version = false;     // --version
     QString Error;            // what is wrong with the command line; empty when nothing

@@ -25,6 +25,11 @@ cases=(
   "notify/DesktopNotices.cpp|audio/WaveFormat.h"
   "library/RecordingsLibrary.cpp|notify/DesktopNotices.h"
   "engine/ModemEngine.cpp|notify/NotificationService.h"
+  "contacts/PhoneBook.cpp|engine/ModemEngine.h"
+  "contacts/PhoneBook.cpp|audio/WaveFormat.h"
+  "contacts/PhoneBook.cpp|app/CallerIdWindow.h"
+  "library/list/RecordingsModel.cpp|contacts/PhoneBook.h"
+  "engine/LineEvents.cpp|contacts/CallRules.h"
 )
 failed=0
 cp -r "$top/src" "$work/src"
@@ -47,6 +52,8 @@ done
 # What the rules allow: log uses platform, app uses everything, audio the
 # settings, the settings the profile, and notify the library, the settings
 # and the platform.
+# settings and the settings the profile; the phone book the library, and
+# app the phone book.
 printf '#include "platform/Prompts.h"\n' >>"$work/src/log/Monitor.cpp"
 printf '#include "engine/ModemEngine.h"\n' >>"$work/src/app/ProgramEntry.cpp"
 printf '#include "settings/SettingsStore.h"\n' >>"$work/src/audio/WaveFormat.cpp"
@@ -54,5 +61,7 @@ printf '#include "profile/ProgramState.h"\n' >>"$work/src/settings/SettingsStore
 printf '#include "library/catalogue/Catalogue.h"\n#include "settings/SettingsStore.h"\n#include "platform/Clock.h"\n' \
     >>"$work/src/notify/DesktopNotices.cpp"
 printf '#include "notify/DesktopNotices.h"\n' >>"$work/src/app/ProgramEntry.cpp"
+printf '#include "library/catalogue/Catalogue.h"\n' >>"$work/src/contacts/PhoneBook.cpp"
+printf '#include "contacts/PhoneBook.h"\n' >>"$work/src/app/ProgramEntry.cpp"
 "$check" "$work/src" >/dev/null || { echo "FAIL: allowed includes were refused"; failed=1; }
 exit $failed
