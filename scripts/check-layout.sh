@@ -7,7 +7,10 @@
 #     (src/log may use src/platform);
 #   - src/settings includes nothing from src/audio, and src/profile nothing
 #     from src/settings (the audio classes read settings, and the settings
-#     store the profile).
+#     store the profile);
+#   - src/retention uses only src/library, src/settings and src/platform (and
+#     what they stand on: src/profile, src/settings/config): it decides, the
+#     library deletes.
 # Prints each broken rule with the file and line; exits 1 when any is broken.
 # Usage: scripts/check-layout.sh [SRC_DIR]
 set -euo pipefail
@@ -26,6 +29,7 @@ allowed() {
         platform) return 1 ;;
         settings) [ "$to" = audio ] && return 1 ;;
         profile) [ "$to" = settings ] && return 1 ;;
+        retention) case "$to" in library|settings|platform|profile) ;; *) return 1 ;; esac ;;
     esac
     return 0
 }

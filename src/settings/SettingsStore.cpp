@@ -94,6 +94,7 @@ void TfmSettings::LoadSettings()
     LoadStorage();
     LoadFileCompression();
     LoadExternalPlayer();
+    LoadRetention();
     WebAddress = SeedString(kParams, params::kWebAddress, QStringLiteral("https://www.varnel.example.com/"));
     SupportAddress =
         SeedString(kParams, params::kSupportAddress, QStringLiteral("support@varnel.example.com"));
@@ -140,6 +141,14 @@ void TfmSettings::LoadCallerId()
     } else {
         cbCallerID = IniFile->ValueExists(kModem, modem::kForCallerId) ? supported : true;
         IniFile->WriteBool(kParams, params::kCallerId, cbCallerID);
+    // Written once the user has turned either on (or had them): a file never
+    // given them stays as it was.
+    if (cbDeleteOlder || cbKeepUnder || IniFile->ValueExists(kParams, params::kDeleteOlder)) {
+        IniFile->WriteBool(kParams, params::kDeleteOlder, cbDeleteOlder);
+        IniFile->WriteInteger(kParams, params::kDeleteOlderDays, seDeleteOlderDays.Value());
+        IniFile->WriteBool(kParams, params::kKeepUnder, cbKeepUnder);
+        IniFile->WriteInteger(kParams, params::kKeepUnderGb, seKeepUnderGb.Value());
+    }
     }
 }
 
@@ -176,6 +185,15 @@ void TfmSettings::LoadStorage()
     // would go on using (and deleting in) the original's recordings.
     if (const QString relative = StoredStorageDir(edWavdir); relative != stored && QDir::isRelativePath(relative))
         IniFile->WriteString(kParams, params::kWavDir, relative);
+}
+
+void TfmSettings::LoadRetention()
+{
+    // Not seeded: a file without them is a file whose user never asked for them.
+    cbDeleteOlder = IniFile->ReadBool(kParams, params::kDeleteOlder, false);
+    seDeleteOlderDays.SetValue(IniFile->ReadInteger(kParams, params::kDeleteOlderDays, 365));
+    cbKeepUnder = IniFile->ReadBool(kParams, params::kKeepUnder, false);
+    seKeepUnderGb.SetValue(IniFile->ReadInteger(kParams, params::kKeepUnderGb, 50));
 }
 
 void TfmSettings::LoadFileCompression()

@@ -20,6 +20,10 @@ cases=(
   "audio/WaveFormat.cpp|app/ProgramEntry.h"
   "settings/SettingsStore.cpp|audio/AudioConvertor.h"
   "profile/ProgramState.cpp|settings/config/IniFile.h"
+  "retention/Retention.cpp|engine/ModemEngine.h"
+  "retention/Retention.cpp|app/ProgramEntry.h"
+  "retention/RetentionPlan.cpp|audio/WaveFormat.h"
+  "retention/RetentionPlan.cpp|log/Monitor.h"
 )
 failed=0
 cp -r "$top/src" "$work/src"
@@ -45,5 +49,7 @@ printf '#include "platform/Prompts.h"\n' >>"$work/src/log/Monitor.cpp"
 printf '#include "engine/ModemEngine.h"\n' >>"$work/src/app/ProgramEntry.cpp"
 printf '#include "settings/SettingsStore.h"\n' >>"$work/src/audio/WaveFormat.cpp"
 printf '#include "profile/ProgramState.h"\n' >>"$work/src/settings/SettingsStore.cpp"
+printf '#include "library/tree/FolderTree.h"\n' >>"$work/src/retention/RetentionPlan.cpp"
+printf '#include "platform/Clock.h"\n' >>"$work/src/retention/RetentionPlan.cpp"
 "$check" "$work/src" >/dev/null || { echo "FAIL: allowed includes were refused"; failed=1; }
 exit $failed
