@@ -19,6 +19,7 @@ class TModemSetup;
 class TPlayerControls;
 class TPostProcessEntries;
 class TRecordingControl;
+class TRetentionKeeper;
 class TfmInitQVR;
 class TSettingsCommand;
 class TSettingsDialog;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<TfmSettings> settingsDraft_;  // what the settings dialog edits until it is closed
     std::unique_ptr<TSettingsDialog> settingsDialog_;
     std::unique_ptr<TSettingsCommand> settingsCommand_;
+    std::unique_ptr<TRetentionKeeper> retention_;
     std::unique_ptr<TfmCallerID> callerId_;
     std::unique_ptr<TfmSelectFolder> selectFolder_;
 };

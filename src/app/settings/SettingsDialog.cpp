@@ -1,5 +1,7 @@
 #include "app/settings/SettingsDialog.h"
 
+#include "app/settings/RetentionPage.h"
+
 #include "app/settings/StorageFolder.h"
 #include "app/settings/StorageMove.h"
 #include "audio/AudioConvertor.h"
@@ -140,6 +142,7 @@ TSettingsDialog::TSettingsDialog(TfmSettings& settings, TfmModem& modem, TSpecMo
     PageControl1->addTab(tsMonitor = BuildMonitor(), QStringLiteral("Monitor"));
     PageControl1->addTab(tsAutoRecord = BuildAutoRecord(), QStringLiteral("Auto record"));
     PageControl1->addTab(tsStorage = BuildStorage(), QStringLiteral("Storage"));
+    PageControl1->addTab(tsRetention = new TRetentionPage(settings_), QStringLiteral("Retention"));
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         QWidget* page = PageControl1->currentWidget();
         if (page == tsParameters) {
@@ -433,6 +436,7 @@ void TSettingsDialog::ShowSettings()
     Show(cbRejectCall, s.cbRejectCall);
     Show(seRejectRings, s.seRejectRings);
     edWavdir->setText(s.edWavdir);
+    tsRetention->ShowSettings();
 }
 
 void TSettingsDialog::ShowStartupFolder()

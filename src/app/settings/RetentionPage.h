@@ -1,0 +1,43 @@
+#pragma once
+// The settings page "Retention": "Delete recordings older than N days" and
+// "Keep the storage folder under N GB", each off until checked, written into
+// the settings the dialog edits; below them what would be deleted now with
+// those values ("12 recordings, 240 MB"), before the user presses OK.
+
+#include "retention/RetentionPlan.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QSpinBox;
+
+namespace qvr {
+
+class TfmSettings;
+
+class TRetentionPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TRetentionPage(TfmSettings& settings, QWidget* parent = nullptr);
+
+    // Every control shows the settings' value, and the preview is told again.
+    void ShowSettings();
+    void ShowPreview();
+
+    // What a policy would delete now; without it the preview stays empty.
+    std::function<TRetentionTotal(const TRetentionPolicy&)> Preview;
+
+    QCheckBox* cbDeleteOlder = nullptr;
+    QSpinBox* seDeleteOlderDays = nullptr;
+    QCheckBox* cbKeepUnder = nullptr;
+    QSpinBox* seKeepUnderGb = nullptr;
+    QLabel* lbPreview = nullptr;
+
+private:
+    TfmSettings& settings_;
+};
+
+}  // namespace qvr
