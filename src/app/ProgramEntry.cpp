@@ -12,6 +12,7 @@
 #include "app/QvrApplication.h"
 #include "app/RecordingControl.h"
 #include "app/RetentionKeeper.h"
+#include "app/SaveAsActions.h"
 #include "app/SetupModemCommand.h"
 #include "app/StartupInit.h"
 #include "app/StartupNotices.h"
@@ -85,6 +86,7 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     modemActions_ = std::make_unique<TModemActions>(*mainWindow_, *modem_, *modemKeeper_);
     mailActions_ = std::make_unique<TMailActions>(*mainWindow_, *library_, modemSetup_->Diagnostics(),
                                                   modemSetup_->QueryWindow(), *askSupport_);
+    saveAs_ = std::make_unique<TSaveAsActions>(*mainWindow_, *library_);
     mainWindow_->Hooks.Receiving = [] { return fmModem && fmModem->Receiving; };
     recordingControl_ = std::make_unique<TRecordingControl>(*mainWindow_, *modem_);
     initQvr_ = std::make_unique<TfmInitQVR>(*mainWindow_, *modem_, *modemKeeper_,
@@ -143,6 +145,7 @@ TProgram::~TProgram()
     initQvr_.reset();
     recordingControl_.reset();
     mainWindow_->Hooks.Receiving = nullptr;
+    saveAs_.reset();
     mailActions_.reset();
     modemActions_.reset();
     modemKeeper_.reset();

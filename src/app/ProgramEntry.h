@@ -20,6 +20,7 @@ class TPlayerControls;
 class TPostProcessEntries;
 class TRecordingControl;
 class TRetentionKeeper;
+class TSaveAsActions;
 class TfmInitQVR;
 class TSettingsCommand;
 class TSettingsDialog;
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<TModemKeeper> modemKeeper_;
     std::unique_ptr<TModemActions> modemActions_;
     std::unique_ptr<TMailActions> mailActions_;
+    std::unique_ptr<TSaveAsActions> saveAs_;
     std::unique_ptr<TRecordingControl> recordingControl_;
     std::unique_ptr<TfmInitQVR> initQvr_;
     std::unique_ptr<TfmAudio> audio_;

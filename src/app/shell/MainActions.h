@@ -16,6 +16,7 @@ namespace qvr {
 // The File menu's list entries and the " &Tree " menu come from the library.
 struct TMainActions : TListActions, TTreeActions {
     // File
+    QAction* SaveAs1 = nullptr;  // the marked recordings as Opus, MP3, FLAC or 16-bit WAV
     QAction* Exit1 = nullptr;
     // Recorder (menu items run the same handlers as the player row buttons)
     QAction* Play1 = nullptr;

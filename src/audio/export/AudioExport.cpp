@@ -3,6 +3,7 @@
 #include "audio/AudioConvertor.h"
 #include "audio/RiffAudioReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
@@ -77,6 +78,12 @@ const TExportFormatInfo& ExportFormatInfo(TExportFormat format)
         if (info.Format == format) return info;
     }
     return ExportFormats().front();
+}
+
+QString ExportName(const QString& wavFile, const QString& folder, TExportFormat format)
+{
+    return QDir(folder).filePath(QFileInfo(wavFile).completeBaseName() + QLatin1Char('.') +
+                                 ExportFormatInfo(format).Extension);
 }
 
 int ExportRate(TExportFormat format, int rate)

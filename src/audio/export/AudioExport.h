@@ -46,6 +46,10 @@ struct TExportChoice {
 // Throws EExportError with the reason.
 void ExportRecording(const QString& wavFile, const QString& outFile, const TExportChoice& choice);
 
+// Where the export of `wavFile` goes in `folder`: its name with the
+// format's extension.
+QString ExportName(const QString& wavFile, const QString& folder, TExportFormat format);
+
 // The sample rate the export writes for a recording of `rate` Hz: the
 // recording's own where the format takes it, else the next it takes above.
 int ExportRate(TExportFormat format, int rate);
