@@ -16,6 +16,9 @@ TRetentionKeeper::TRetentionKeeper(TRecordingsLibrary& library, QObject* parent)
     look_.setInterval(kLookMs);
     connect(&look_, &QTimer::timeout, this, &TRetentionKeeper::Check);
     look_.start();
+    retry_.setSingleShot(true);
+    retry_.setInterval(kRetryMs);
+    connect(&retry_, &QTimer::timeout, this, &TRetentionKeeper::Check);
 }
 
 void TRetentionKeeper::RunSoon()
@@ -31,7 +34,10 @@ void TRetentionKeeper::Check()
     if (!policy.Active()) return;
     const QDate today = Clock().Today();
     if (!owed_ && ranOn_ == today) return;
-    if (Busy && Busy()) return;
+    if (Busy && Busy()) {
+        retry_.start();
+        return;
+    }
     for (const QString& line : retention_.Run(policy, Clock().Now())) Log(line);
     ranOn_ = today;
     owed_ = false;

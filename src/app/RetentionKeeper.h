@@ -35,12 +35,15 @@ public:
     TRetentionTotal Preview(const TRetentionPolicy& policy);
 
     TRetention& Retention() { return retention_; }
-    // How often it looks whether a day has passed or a run is owed.
+    // How often it looks whether a day has passed or a run is owed, and how
+    // soon it looks again after waiting for something busy.
     static constexpr int kLookMs = 10 * 60 * 1000;
+    static constexpr int kRetryMs = 30 * 1000;
 
 private:
     TRetention retention_;
     QTimer look_;
+    QTimer retry_;
     QDate ranOn_;
     bool owed_ = false;
 };

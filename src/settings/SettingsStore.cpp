@@ -141,14 +141,6 @@ void TfmSettings::LoadCallerId()
     } else {
         cbCallerID = IniFile->ValueExists(kModem, modem::kForCallerId) ? supported : true;
         IniFile->WriteBool(kParams, params::kCallerId, cbCallerID);
-    // Written once the user has turned either on (or had them): a file never
-    // given them stays as it was.
-    if (cbDeleteOlder || cbKeepUnder || IniFile->ValueExists(kParams, params::kDeleteOlder)) {
-        IniFile->WriteBool(kParams, params::kDeleteOlder, cbDeleteOlder);
-        IniFile->WriteInteger(kParams, params::kDeleteOlderDays, seDeleteOlderDays.Value());
-        IniFile->WriteBool(kParams, params::kKeepUnder, cbKeepUnder);
-        IniFile->WriteInteger(kParams, params::kKeepUnderGb, seKeepUnderGb.Value());
-    }
     }
 }
 
@@ -236,6 +228,14 @@ void TfmSettings::SaveSettings(bool fontChanged)
     IniFile->WriteInteger(kParams, params::kRejectRings, seRejectRings.Value());
     IniFile->WriteBool(kParams, params::kStartUp, cbStartup);
     IniFile->WriteBool(kParams, params::kCallerId, cbCallerID);
+    // Written once the user has turned either on (or had them): a file never
+    // given them stays as it was.
+    if (cbDeleteOlder || cbKeepUnder || IniFile->ValueExists(kParams, params::kDeleteOlder)) {
+        IniFile->WriteBool(kParams, params::kDeleteOlder, cbDeleteOlder);
+        IniFile->WriteInteger(kParams, params::kDeleteOlderDays, seDeleteOlderDays.Value());
+        IniFile->WriteBool(kParams, params::kKeepUnder, cbKeepUnder);
+        IniFile->WriteInteger(kParams, params::kKeepUnderGb, seKeepUnderGb.Value());
+    }
     // Rewritten only when it names another folder: the form it was read in stays.
     if (StorageFolderFrom(IniFile->ReadString(kParams, params::kWavDir, QString())) != edWavdir)
         IniFile->WriteString(kParams, params::kWavDir, StoredStorageDir(edWavdir));

@@ -3,7 +3,9 @@
 // files in use stay; the folder shown stays shown.
 
 #include "../library/CatalogueFixture.h"
+#include "profile/ProgramState.h"
 #include "retention/Retention.h"
+#include "settings/config/IniFile.h"
 
 #include <QFileInfo>
 
@@ -127,6 +129,32 @@ TEST_F(RetentionTest, NothingHappensWithBothSettingsOff)
     settings_->seDeleteOlderDays.SetValue(30);
     EXPECT_EQ(RetentionPolicyOf(*settings_).MaxAgeDays, 30);
     EXPECT_EQ(RetentionPolicyOf(*settings_).MaxBytes, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RetentionTest, TheSettingsAreWrittenOnlyOnceUsedAndReadBack)
+{
+    settings_->SaveSettings(false);
+    EXPECT_FALSE(IniFile->ValueExists("Params", "DeleteOlder")) << "a user who never used them keeps his file";
+    settings_->cbKeepUnder = true;
+    settings_->seKeepUnderGb.SetValue(20);
+    settings_->SaveSettings(false);
+    EXPECT_EQ(IniFile->ReadString("Params", "KeepUnder", ""), "1");
+    EXPECT_EQ(IniFile->ReadString("Params", "KeepUnderGB", ""), "20");
+    EXPECT_EQ(IniFile->ReadString("Params", "DeleteOlder", ""), "0");
+
+    TfmSettings again(FormatDescription);
+    EXPECT_TRUE(again.cbKeepUnder);
+    EXPECT_FALSE(again.cbDeleteOlder);
+    EXPECT_EQ(RetentionPolicyOf(again).MaxBytes, 20'000'000'000);
+    // Turned off again, they stay written as off.
+    again.cbKeepUnder = false;
+    again.SaveSettings(false);
+    EXPECT_EQ(IniFile->ReadString("Params", "KeepUnder", ""), "0");
+    EXPECT_FALSE(TfmSettings(FormatDescription).cbKeepUnder);
 }
 
 }  // namespace
