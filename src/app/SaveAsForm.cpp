@@ -40,6 +40,8 @@ TSaveAsForm::TSaveAsForm(QWidget* parent) : QDialog(parent)
     seKbps->setSuffix(QStringLiteral(" kbit/s"));
     edFolder = new QLineEdit;
     edFolder->setObjectName(QStringLiteral("edFolder"));
+    // A whole path stays readable.
+    edFolder->setMinimumWidth(edFolder->fontMetrics().averageCharWidth() * 40);
     sbFolder = new QToolButton;
     sbFolder->setText(QStringLiteral("..."));
 

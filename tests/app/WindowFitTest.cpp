@@ -5,6 +5,7 @@
 #include "app/AskSupport.h"
 #include "app/CallerIdWindow.h"
 #include "app/SetupPrompts.h"
+#include "app/SaveAsForm.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/shell/AboutBox.h"
 #include "audio/acm/FormatChooser.h"
@@ -224,6 +225,9 @@ TEST_F(WindowFit, TheDialogs)
     }
     TfmVoEqzer voEqzer;
     Check(&voEqzer, QStringLiteral("voice-equalizer"));
+    TSaveAsForm saveAs;
+    saveAs.Prepare(3, QStringLiteral("/home/someone/Recordings shared with the family"));
+    Check(&saveAs, QStringLiteral("save-as"));
 }
 
 TEST_F(WindowFit, TheModemSetUpWindows)
