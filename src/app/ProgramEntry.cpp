@@ -111,9 +111,7 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     };
     // A recording in progress, or a dialog that may be about to act on a row.
     retention_->Busy = [] { return (fmModem && fmModem->Receiving) || QApplication::activeModalWidget(); };
-    settingsDialog_->tsRetention->Preview = [this](const TRetentionPolicy& policy) {
-        return retention_->Preview(policy);
-    };
+    settingsDialog_->tsRetention->Survey = [this] { return retention_->Retention().Survey(); };
     // What the page said would go, goes once the settings are in use.
     QObject::connect(settingsDialog_.get(), &QDialog::accepted, retention_.get(), &TRetentionKeeper::RunSoon,
                      Qt::QueuedConnection);

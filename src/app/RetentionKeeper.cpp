@@ -43,9 +43,4 @@ void TRetentionKeeper::Check()
     owed_ = false;
 }
 
-TRetentionTotal TRetentionKeeper::Preview(const TRetentionPolicy& policy)
-{
-    return retention_.Preview(policy, Clock().Now());
-}
-
 }  // namespace qvr

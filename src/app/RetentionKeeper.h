@@ -31,8 +31,6 @@ public:
     void Check();
     // Runs at the next look, whatever the day.
     void RunSoon();
-    // What `policy` would delete now.
-    TRetentionTotal Preview(const TRetentionPolicy& policy);
 
     TRetention& Retention() { return retention_; }
     // How often it looks whether a day has passed or a run is owed, and how

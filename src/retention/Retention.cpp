@@ -36,6 +36,12 @@ std::vector<TRetentionCandidate> TRetention::Survey(std::vector<TRecordingFile>&
     return candidates;
 }
 
+std::vector<TRetentionCandidate> TRetention::Survey()
+{
+    std::vector<TRecordingFile> files;
+    return Survey(files);
+}
+
 TRetentionTotal TRetention::Preview(const TRetentionPolicy& policy, const QDateTime& now)
 {
     if (!policy.Active()) return {};

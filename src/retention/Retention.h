@@ -30,6 +30,8 @@ public:
     // post-processed): such a recording is never deleted.
     std::function<bool(const QString& file)> InUse;
 
+    // Every recording with its size and whether it is protected now.
+    std::vector<TRetentionCandidate> Survey();
     // What the policy would delete now.
     TRetentionTotal Preview(const TRetentionPolicy& policy, const QDateTime& now);
     // Deletes it, oldest first; one line per recording deleted, and one per

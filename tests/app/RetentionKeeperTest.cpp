@@ -41,7 +41,7 @@ TEST_F(RetentionKeeperTest, ThePageShowsWhatWouldGoNowAndDeletesNothing)
     TRetentionKeeper keeper(*library_);
     TfmSettings draft(FormatDescription);
     TRetentionPage page(draft);
-    page.Preview = [&](const TRetentionPolicy& policy) { return keeper.Preview(policy); };
+    page.Survey = [&] { return keeper.Retention().Survey(); };
     page.ShowSettings();
     EXPECT_EQ(page.lbPreview->text(), "Retention is off: no recording is deleted.");
     EXPECT_FALSE(page.seDeleteOlderDays->isEnabled());

@@ -1,5 +1,6 @@
 #include "app/settings/RetentionPage.h"
 
+#include "platform/Clock.h"
 #include "retention/Retention.h"
 #include "settings/SettingsStore.h"
 
@@ -78,6 +79,7 @@ void TRetentionPage::ShowSettings()
     showValue(seDeleteOlderDays, settings_.seDeleteOlderDays);
     showBox(cbKeepUnder, settings_.cbKeepUnder);
     showValue(seKeepUnderGb, settings_.seKeepUnderGb);
+    surveyed_ = Survey ? Survey() : std::vector<TRetentionCandidate>();
     ShowPreview();
 }
 
@@ -90,11 +92,12 @@ void TRetentionPage::ShowPreview()
         lbPreview->setText(QStringLiteral("Retention is off: no recording is deleted."));
         return;
     }
-    if (!Preview) {
+    if (!Survey) {
         lbPreview->clear();
         return;
     }
-    lbPreview->setText(QStringLiteral("Deleted now with these values: ") + DescribeTotal(Preview(policy)));
+    const TRetentionTotal total = TotalOf(surveyed_, PlanRetention(surveyed_, policy, Clock().Now()));
+    lbPreview->setText(QStringLiteral("Deleted now with these values: ") + DescribeTotal(total));
 }
 
 }  // namespace qvr

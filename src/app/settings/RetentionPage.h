@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -23,12 +24,15 @@ class TRetentionPage : public QWidget {
 public:
     explicit TRetentionPage(TfmSettings& settings, QWidget* parent = nullptr);
 
-    // Every control shows the settings' value, and the preview is told again.
+    // Every control shows the settings' value; the recordings are surveyed
+    // once for this showing, and the preview is told again.
     void ShowSettings();
     void ShowPreview();
 
-    // What a policy would delete now; without it the preview stays empty.
-    std::function<TRetentionTotal(const TRetentionPolicy&)> Preview;
+    // Every recording as retention sees it now; without it the preview
+    // stays empty. Each change of a value plans over the same survey, so
+    // typing a number stays quick on a large catalogue.
+    std::function<std::vector<TRetentionCandidate>()> Survey;
 
     QCheckBox* cbDeleteOlder = nullptr;
     QSpinBox* seDeleteOlderDays = nullptr;
@@ -38,6 +42,7 @@ public:
 
 private:
     TfmSettings& settings_;
+    std::vector<TRetentionCandidate> surveyed_;
 };
 
 }  // namespace qvr
