@@ -5,23 +5,39 @@
 
 namespace qvr {
 
+namespace {
+
+// A start as one number, by its wall-clock date and time: converting each
+// of 100,000 local times to the epoch costs a time-zone lookup apiece, and
+// an hour's summer-time shift means nothing to a limit in days.
+qint64 WallClockKey(const QDateTime& at)
+{
+    return at.date().toJulianDay() * 86'400'000 + at.time().msecsSinceStartOfDay();
+}
+
+}  // namespace
+
 std::vector<int> PlanRetention(const std::vector<TRetentionCandidate>& candidates, const TRetentionPolicy& policy,
                                const QDateTime& now)
 {
-    std::vector<int> order;
-    for (int i = 0; i < static_cast<int>(candidates.size()); ++i) {
-        if (candidates[i].Start.isValid()) order.push_back(i);
-    }
     // Oldest first; equal starts keep their catalogue order.
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return candidates[a].Start < candidates[b].Start; });
+    std::vector<std::pair<qint64, int>> byAge;
+    for (int i = 0; i < static_cast<int>(candidates.size()); ++i) {
+        if (candidates[i].Start.isValid()) byAge.emplace_back(WallClockKey(candidates[i].Start), i);
+    }
+    std::sort(byAge.begin(), byAge.end());
+    std::vector<int> order;
+    order.reserve(byAge.size());
+    for (const auto& entry : byAge) order.push_back(entry.second);
+    std::vector<int> rank(candidates.size(), 0);
+    for (std::size_t r = 0; r < order.size(); ++r) rank[static_cast<std::size_t>(order[r])] = static_cast<int>(r);
 
     std::vector<bool> taken(candidates.size(), false);
     std::vector<int> plan;
     if (policy.MaxAgeDays > 0) {
-        const QDateTime limit = now.addDays(-policy.MaxAgeDays);
-        for (const int i : order) {
-            if (!candidates[i].Protected && candidates[i].Start < limit) {
+        const qint64 limit = WallClockKey(now.addDays(-policy.MaxAgeDays));
+        for (const auto& [key, i] : byAge) {
+            if (!candidates[i].Protected && key < limit) {
                 taken[i] = true;
                 plan.push_back(i);
             }
@@ -41,8 +57,7 @@ std::vector<int> PlanRetention(const std::vector<TRetentionCandidate>& candidate
             total -= candidates[i].Bytes;
         }
     }
-    std::stable_sort(plan.begin(), plan.end(),
-                     [&](int a, int b) { return candidates[a].Start < candidates[b].Start; });
+    std::sort(plan.begin(), plan.end(), [&](int a, int b) { return rank[a] < rank[b]; });
     return plan;
 }
 
