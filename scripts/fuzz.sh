@@ -8,8 +8,9 @@
 # its corpus in build-fuzz/corpus/NAME, reads its committed seeds too and
 # uses its dictionary; what fails is written to build-fuzz/artifacts/. The
 # last line of each target is a summary: inputs, seconds, inputs a second,
-# corpus files and bytes. Only the targets and the libraries they link are
-# built.
+# the CPU seconds it used (less than the seconds when others share the
+# machine), corpus files and bytes. Only the targets and the libraries they
+# link are built.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 limit=(-max_total_time=60)
@@ -35,6 +36,13 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_
   "${launcher[@]}" -DQVR_BUILD_FUZZ=ON -DQVR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target fuzzers
 
+# User and system seconds of the finished children of this shell ("times"
+# run in a pipe would count a subshell's instead).
+children_cpu() {
+  times >"$build/times.txt"
+  awk 'NR == 2 { s = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); s += p[1] * 60 + p[2] } print s }' "$build/times.txt"
+}
+
 status=0
 while IFS=$'\t' read -r name program seeds dict own; do
   if [ ${#names[@]} -gt 0 ] && [[ " ${names[*]} " != *" $name "* ]]; then continue; fi
@@ -47,18 +55,20 @@ while IFS=$'\t' read -r name program seeds dict own; do
   echo "== $name"
   log="$build/artifacts/$name.log"
   start=$(date +%s.%N)
+  cpu_before=$(children_cpu)
   set +e
   "$program" "${limit[@]}" "${options[@]}" -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" "${dirs[@]}" 2>&1 |
     tee "$log" | grep -v -E '^#[0-9]+\s+(NEW|REDUCE|pulse)'
   result=${PIPESTATUS[0]}
   set -e
   end=$(date +%s.%N)
+  cpu=$(awk -v a="$cpu_before" -v b="$(children_cpu)" 'BEGIN { print b - a }')
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   files=$(find "$corpus" -type f | wc -l)
   bytes=$(find "$corpus" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
-  awk -v n="$name" -v r="${runs:-0}" -v a="$start" -v b="$end" -v f="$files" -v by="$bytes" -v s="$result" 'BEGIN {
+  awk -v n="$name" -v r="${runs:-0}" -v a="$start" -v b="$end" -v c="$cpu" -v f="$files" -v by="$bytes" -v s="$result" 'BEGIN {
     t = b - a
-    printf "%s: %d inputs in %.0f s (%.0f a second), corpus %d files, %d bytes%s\n", n, r, t, (t > 0 ? r / t : 0), f, by,
+    printf "%s: %d inputs in %.0f s (%.0f a second; %.0f CPU s), corpus %d files, %d bytes%s\n", n, r, t, (t > 0 ? r / t : 0), c, f, by,
       (s == 0 ? "" : ", FAILED (status " s ")")
   }'
   [ "$result" -eq 0 ] || status=1

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -53,9 +54,10 @@ struct TWorld {
         port = owned.get();
         modem = new qvr::TfmModem(std::move(owned));
         if (!modem->OpenPort(1, false)) std::abort();
-        QObject::connect(modem, &qvr::TfmModem::CallerIdShown, [this](const QString& text) {
+        QObject::connect(modem, &qvr::TfmModem::CallerIdShown, [this](const QString& shownNumber, const QString&) {
             shown = true;
-            number = text;
+            number = shownNumber;
+            kept = modem->CallerText;
         });
     }
     QApplication* app;
@@ -64,7 +66,8 @@ struct TWorld {
     TDirectPort* port;
     qvr::TfmModem* modem;
     bool shown = false;
-    QString number;
+    QString number;  // as the pop-up was given it
+    QString kept;    // as the recording would have kept it then
 };
 
 bool IsLineEnd(QChar c)
@@ -92,6 +95,11 @@ bool Trimmed(const QString& text)
     return text.isEmpty() || (!blank(text.front()) && !blank(text.back()));
 }
 
+bool HasControl(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -106,7 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool watching = (scene & 4) != 0;
     const bool waiting = (scene & 8) != 0;
 
-    modem.DropRinging();
+    // A newly opened port: no unfinished line or caller-ID block of the
+    // last input is left.
+    modem.ClosePort();
+    if (!modem.OpenPort(1, false)) std::abort();
     if (watching) modem.EnableAutoRecord();
     else modem.DisableAutoRecord();
     modem.CallerText.clear();
@@ -115,8 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     modem.ReplyPending = waiting;
     world.shown = false;
 
-    QString fed;  // every byte that arrived, as the engine reads them
-    int lineEnds = 0;
+    QString fed;      // every byte that arrived, as the engine reads them
+    QString replyFed;  // what arrived while a command waited for its reply
+    int lineEnds = 0;  // and DLE codes: a modem in voice mode rings so
     std::size_t at = 1;
     while (at < size) {
         const std::size_t length = std::min<std::size_t>(1 + data[at] % 64, size - at - 1);
@@ -126,13 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += length;
         for (char c : piece) {
             fed += QChar(static_cast<std::uint8_t>(c));
-            if (IsLineEnd(fed.back())) ++lineEnds;
+            if (IsLineEnd(fed.back()) || c == '\x10') ++lineEnds;
         }
         const bool hadReply = modem.ReplyArrived;
+        if (modem.ReplyPending) replyFed += QString::fromLatin1(piece);
         world.port->Deliver(piece);
 
-        // What the engine keeps is what arrived since it last cleared it.
-        if (!fed.endsWith(modem.RxText)) std::abort();
+        // A reply is gathered only while a command waits for it, all of it.
+        if (modem.RxText != replyFed) std::abort();
         // A reply word is taken only while a command waits, once, and only
         // as a whole line of its own, "ok" before "error" before "connect".
         if (modem.ReplyArrived && !hadReply) {
@@ -147,14 +160,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         }
         if (!waiting && modem.ReplyArrived) std::abort();
-        // A caller's number is shown only with caller ID on, trimmed, and
-        // as it arrived.
+        // A caller's number is shown only with caller ID on, trimmed, free
+        // of control characters, and as the recording keeps it (the number,
+        // then the name; both may be cut to fit the catalogue).
         if (world.shown) {
-            if (!world.settings->cbCallerID || !Trimmed(world.number) || !fed.contains(world.number) ||
-                world.number != modem.CallerText)
+            const QString& kept = world.kept;
+            if (!world.settings->cbCallerID || world.number.isEmpty() || !Trimmed(world.number) ||
+                HasControl(world.number) || HasControl(kept) || kept.size() > qvr::TfmModem::kCallerTextMax ||
+                !(kept.startsWith(world.number) || world.number.startsWith(kept)))
                 std::abort();
         }
-        // Every ring is a line of its own, and only counted while watching.
+        // Every ring is a line of its own or a DLE code, and only counted
+        // while watching.
         if (modem.RingCount > lineEnds || (!watching && modem.RingCount > 0)) std::abort();
         if (modem.Rejected &&
             (!world.settings->cbRejectCall || modem.RingCount < world.settings->seRejectRings.Value()))

@@ -179,6 +179,7 @@ QString Describe(const TReplayOutcome& o)
 TCuts EveryByte(qsizetype size)
 {
     TCuts cuts;
+    cuts.reserve(static_cast<std::size_t>(std::max<qsizetype>(size - 1, 0)));
     for (qsizetype at = 1; at < size; ++at) cuts.push_back(at);
     return cuts;
 }
@@ -186,6 +187,7 @@ TCuts EveryByte(qsizetype size)
 TCuts RandomCuts(qsizetype size, std::uint32_t seed, int longest)
 {
     TCuts cuts;
+    cuts.reserve(static_cast<std::size_t>(std::max<qsizetype>(size - 1, 0)));
     std::uint32_t x = seed | 1u;
     for (qsizetype at = 0;;) {
         x ^= x << 13;

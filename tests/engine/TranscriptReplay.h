@@ -68,9 +68,12 @@ QString CompareCuts(TTranscriptRig& rig, const TTranscript& transcript, const TS
 
 // A fuzzer's input: a scene byte, four bytes of seed, then the transcript,
 // whose voice begins at its first "\r\nCONNECT\r\n". Nothing when it is
-// too short. Only so much of the transcript is played that a line can run
-// past the longest one kept: the work per input stays small.
-inline constexpr std::size_t kLongestCutCase = 1280;
+// too short. Every byte is played twice, in one read and cut, so the work
+// per input grows with its length: a quarter kilobyte holds a ring, a
+// caller-ID block with a name, the call and voice with DLE pairs. A line
+// past the longest one kept, or a caller cut to fit the catalogue, is for
+// the line reader's tests and the engine-text fuzzer.
+inline constexpr std::size_t kLongestCutCase = 256;
 struct TCutCase {
     TTranscript Transcript;
     TScene Scene;

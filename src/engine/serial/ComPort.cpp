@@ -55,7 +55,7 @@ std::uint8_t TComPort::GetChar()
     if (!CharReady()) throw ESerialPortError(QStringLiteral("The input buffer of COM%1 is empty").arg(comNumber_));
     const auto byte = std::uint8_t(input_.at(inputPos_++));
     if (inputPos_ == input_.size()) {
-        input_.clear();
+        input_.resize(0);  // keeps its room: the next read needs no allocation
         inputPos_ = 0;
         InputDrained();
     }
