@@ -29,8 +29,12 @@ std::vector<TRetentionCandidate> TRetention::Survey(std::vector<TRecordingFile>&
         c.FolderId = f.FolderId;
         c.Start = f.Start;
         const QFileInfo info(f.Path);
-        c.Bytes = !f.Path.isEmpty() && info.isFile() ? info.size() : 0;
-        c.Protected = kept.contains(f.FolderId) || (InUse && !f.Path.isEmpty() && InUse(f.Path));
+        const bool present = !f.Path.isEmpty() && info.isFile();
+        c.Bytes = present ? info.size() : 0;
+        // A row whose file is not there may belong to a storage folder on a
+        // drive not mounted now: deleting it would lose the recording's
+        // place in the catalogue for good.
+        c.Protected = !present || kept.contains(f.FolderId) || (InUse && InUse(f.Path));
         candidates.push_back(c);
     }
     return candidates;

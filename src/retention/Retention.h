@@ -1,6 +1,7 @@
 #pragma once
 // Retention over the running catalogue: surveys every recording with its
-// file, protects those in kept folders and those in use, and has the
+// file, protects those in kept folders, those in use and those whose file
+// is not there, and has the
 // catalogue delete what the plan takes, each the way "Delete..." deletes a
 // recording (its row, then its file). It never deletes a file itself.
 

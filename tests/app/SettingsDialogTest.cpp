@@ -647,7 +647,7 @@ namespace {
 TEST_F(SettingsDialogTest, RetentionIsOffUntilCheckedAndItsValuesAreStoredAtOk)
 {
     dialog->FormShow();
-    Page(dialog->tsRetention);
+    Page(dialog->tsStorage);
     TRetentionPage& page = *dialog->tsRetention;
     EXPECT_FALSE(page.cbDeleteOlder->isChecked());
     EXPECT_FALSE(page.cbKeepUnder->isChecked());

@@ -50,8 +50,11 @@ protected:
     QString family_;
 };
 
-TEST_F(RetentionTest, OldRecordingsGoRowAndFileButKeptAndInUseOnesStay)
+TEST_F(RetentionTest, OldRecordingsGoRowAndFileButKeptInUseAndUnreachableOnesStay)
 {
+    // Old, but its file is not there (a storage drive not mounted): its row stays.
+    const Made unmounted = Make(general_, 100, 1);
+    QFile::remove(unmounted.File);
     const Made old1 = Make(general_, 100, 1);
     const Made kept = Make(family_, 100, 1);
     const Made playing = Make(general_, 100, 1);
@@ -83,6 +86,7 @@ TEST_F(RetentionTest, OldRecordingsGoRowAndFileButKeptAndInUseOnesStay)
         EXPECT_TRUE(Catalogued(stays.Id));
         EXPECT_TRUE(QFile::exists(stays.File));
     }
+    EXPECT_TRUE(Catalogued(unmounted.Id));
     // The user's folder and row are where they were.
     EXPECT_EQ(Cat().CurrentFolderId(), general_);
     EXPECT_EQ(Cat().Recordings().FieldText("Id"), fresh.Id);

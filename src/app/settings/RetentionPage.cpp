@@ -28,11 +28,10 @@ TRetentionPage::TRetentionPage(TfmSettings& settings, QWidget* parent) : QWidget
     lbPreview = new QLabel;
     lbPreview->setObjectName(QStringLiteral("lbRetentionPreview"));
     lbPreview->setTextFormat(Qt::PlainText);
-    auto* note = new QLabel(QStringLiteral("Oldest recordings go first, at start and once a day. Recordings in "
-                                           "folders marked \"Keep\", the one playing and one being recorded or "
-                                           "post-processed are never deleted."));
-    note->setWordWrap(true);
-    note->setTextFormat(Qt::PlainText);
+    // The rules as a tip: the page has no line to spare on a small screen.
+    const QString rules = QStringLiteral("Oldest first, at start and once a day; never in folders marked \"Keep\", "
+                                         "nor what plays, records or is post-processed.");
+    for (QWidget* w : std::initializer_list<QWidget*>{cbDeleteOlder, cbKeepUnder, lbPreview}) w->setToolTip(rules);
 
     auto* grid = new QGridLayout;
     grid->addWidget(cbDeleteOlder, 0, 0);
@@ -41,10 +40,9 @@ TRetentionPage::TRetentionPage(TfmSettings& settings, QWidget* parent) : QWidget
     grid->addWidget(seKeepUnderGb, 1, 1);
     grid->setColumnStretch(2, 1);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(grid);
     layout->addWidget(lbPreview);
-    layout->addWidget(note);
-    layout->addStretch(1);
 
     connect(cbDeleteOlder, &QCheckBox::toggled, this, [this](bool on) {
         settings_.cbDeleteOlder = on;

@@ -1,5 +1,5 @@
 #pragma once
-// The settings page "Retention": "Delete recordings older than N days" and
+// Retention on the settings' "Storage" page: "Delete recordings older than N days" and
 // "Keep the storage folder under N GB", each off until checked, written into
 // the settings the dialog edits; below them what would be deleted now with
 // those values ("12 recordings, 240 MB"), before the user presses OK.

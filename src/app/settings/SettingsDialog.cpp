@@ -142,7 +142,6 @@ TSettingsDialog::TSettingsDialog(TfmSettings& settings, TfmModem& modem, TSpecMo
     PageControl1->addTab(tsMonitor = BuildMonitor(), QStringLiteral("Monitor"));
     PageControl1->addTab(tsAutoRecord = BuildAutoRecord(), QStringLiteral("Auto record"));
     PageControl1->addTab(tsStorage = BuildStorage(), QStringLiteral("Storage"));
-    PageControl1->addTab(tsRetention = new TRetentionPage(settings_), QStringLiteral("Retention"));
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         QWidget* page = PageControl1->currentWidget();
         if (page == tsParameters) {
@@ -377,6 +376,7 @@ QWidget* TSettingsDialog::BuildStorage()
     column->addWidget(Label18);
     column->addWidget(OvcMeter1);
     column->addLayout(legend);
+    column->addWidget(tsRetention = new TRetentionPage(settings_));
     column->addStretch(1);
     return page;
 }

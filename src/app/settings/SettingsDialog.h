@@ -139,7 +139,7 @@ public:
     QToolButton* sbWavDir = nullptr;
     QLabel* Label18 = nullptr;
     QProgressBar* OvcMeter1 = nullptr;
-    // "Retention"
+    // Retention, below the storage folder it keeps in bounds.
     TRetentionPage* tsRetention = nullptr;
 
 public slots:
