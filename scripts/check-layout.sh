@@ -10,7 +10,9 @@
 #     store the profile);
 #   - src/retention uses only src/library, src/settings and src/platform (and
 #     what they stand on: src/profile, src/settings/config): it decides, the
-#     library deletes.
+#     library deletes;
+#   - src/contacts (the phone book) uses only src/library, src/settings and
+#     src/platform, and nothing below it includes src/contacts.
 # Prints each broken rule with the file and line; exits 1 when any is broken.
 # Usage: scripts/check-layout.sh [SRC_DIR]
 set -euo pipefail
@@ -30,7 +32,10 @@ allowed() {
         settings) [ "$to" = audio ] && return 1 ;;
         profile) [ "$to" = settings ] && return 1 ;;
         retention) case "$to" in library|settings|platform|profile) ;; *) return 1 ;; esac ;;
+        contacts) case "$to" in library|settings|platform) ;; *) return 1 ;; esac ;;
     esac
+    # The phone book sits beside the library: only app wires it in.
+    [ "$to" = contacts ] && [ "$from" != app ] && return 1
     return 0
 }
 

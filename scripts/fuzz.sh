@@ -36,11 +36,11 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_
   "${launcher[@]}" -DQVR_BUILD_FUZZ=ON -DQVR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target fuzzers
 
-# User and system seconds of the finished children of this shell ("times"
-# run in a pipe would count a subshell's instead).
-children_cpu() {
+# Sets children_cpu to the user and system seconds of the finished children
+# of this shell ("times" in a pipe or a $(...) would count a subshell's).
+read_children_cpu() {
   times >"$build/times.txt"
-  awk 'NR == 2 { s = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); s += p[1] * 60 + p[2] } print s }' "$build/times.txt"
+  children_cpu=$(awk 'NR == 2 { s = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); s += p[1] * 60 + p[2] } print s }' "$build/times.txt")
 }
 
 status=0
@@ -55,14 +55,16 @@ while IFS=$'\t' read -r name program seeds dict own; do
   echo "== $name"
   log="$build/artifacts/$name.log"
   start=$(date +%s.%N)
-  cpu_before=$(children_cpu)
+  read_children_cpu
+  cpu_before=$children_cpu
   set +e
   "$program" "${limit[@]}" "${options[@]}" -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" "${dirs[@]}" 2>&1 |
     tee "$log" | grep -v -E '^#[0-9]+\s+(NEW|REDUCE|pulse)'
   result=${PIPESTATUS[0]}
   set -e
   end=$(date +%s.%N)
-  cpu=$(awk -v a="$cpu_before" -v b="$(children_cpu)" 'BEGIN { print b - a }')
+  read_children_cpu
+  cpu=$(awk -v a="$cpu_before" -v b="$children_cpu" 'BEGIN { print b - a }')
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   files=$(find "$corpus" -type f | wc -l)
   bytes=$(find "$corpus" -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')

@@ -66,6 +66,11 @@ TfmCallerID::TfmCallerID(QWidget* parent)
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(font);
     Label2->setTextFormat(Qt::PlainText);
+    lbContact = new QLabel(this);
+    lbContact->setObjectName(QStringLiteral("lbContact"));
+    lbContact->setFont(font);
+    lbContact->setTextFormat(Qt::PlainText);
+    lbContact->hide();
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setFont(font);
@@ -80,17 +85,19 @@ TfmCallerID::TfmCallerID(QWidget* parent)
     grid->addWidget(image, 0, 0, 2, 1, Qt::AlignTop);
     grid->addWidget(Label1, 0, 1);
     grid->addWidget(Label2, 1, 1);
-    grid->addWidget(Label3, 2, 1);
+    grid->addWidget(lbContact, 2, 1);
+    grid->addWidget(Label3, 3, 1);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     tmShow.setInterval(kTickMs);
     connect(&tmShow, &QTimer::timeout, this, &TfmCallerID::tmShowTimer);
     FitToText();
 }
 
-void TfmCallerID::SetCaller(const QString& number, const QString& name)
+void TfmCallerID::SetCaller(const QString& number, const QString& name, const QString& contact)
 {
     number_ = number;
     name_ = name;
+    contact_ = contact;
     // A longer caller widens the window to the left: it stays in its corner.
     const int right = x() + width();
     FitToText();
@@ -110,14 +117,18 @@ void TfmCallerID::FitToText()
     Label2->setText(number_);
     Label3->setText(name_);
     Label3->setVisible(!name_.isEmpty());
+    lbContact->setText(contact_);
+    lbContact->setVisible(!contact_.isEmpty());
     layout()->activate();
     QSize hint = layout()->totalSizeHint();
     if (hint.width() > MaxWidth()) {
         // The picture and the margins keep their room; the text gets the rest.
-        const int text = std::max({Label1->sizeHint().width(), Label2->sizeHint().width(), Label3->sizeHint().width()});
+        const int text = std::max({Label1->sizeHint().width(), Label2->sizeHint().width(), Label3->sizeHint().width(),
+                                   lbContact->sizeHint().width()});
         const int room = std::max(0, MaxWidth() - (hint.width() - text));
         Label2->setText(Elided(number_, Label2->fontMetrics(), room));
         Label3->setText(Elided(name_, Label3->fontMetrics(), room));
+        lbContact->setText(Elided(contact_, lbContact->fontMetrics(), room));
         layout()->activate();
         hint = layout()->totalSizeHint();
     }
@@ -156,12 +167,13 @@ void TfmCallerID::tmShowTimer()
     }
 }
 
-void ConnectCallerId(TfmModem& modem, TfmCallerID& window)
+void ConnectCallerId(TfmModem& modem, TfmCallerID& window, std::function<QString(const QString&)> contactOf)
 {
-    QObject::connect(&modem, &TfmModem::CallerIdShown, &window, [&window](const QString& number, const QString& name) {
-        window.SetCaller(number, name);
-        window.show();
-    });
+    QObject::connect(&modem, &TfmModem::CallerIdShown, &window,
+                     [&window, contactOf = std::move(contactOf)](const QString& number, const QString& name) {
+                         window.SetCaller(number, name, contactOf ? contactOf(number) : QString());
+                         window.show();
+                     });
     QObject::connect(&modem, &TfmModem::CallerIdHidden, &window, &QWidget::hide);
 }
 

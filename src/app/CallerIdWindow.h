@@ -1,11 +1,13 @@
 #pragma once
 // The small "INCOMING CALL" window that slides up at the bottom-right of
-// the screen with the caller's number and name, rests, and hides after ten
-// seconds. It is never wider than the screen leaves room for: the number
+// the screen with the caller's number, the phone book's name for it and the
+// caller ID's name, rests, and hides after ten seconds. It is never wider than the screen leaves room for: the number
 // always shows whole, a name too long for the room ends in "...".
 
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 
@@ -17,14 +19,16 @@ public:
     explicit TfmCallerID(QWidget* parent = nullptr);
 
     // The caller comes from the telephone line: always shown as plain text.
-    void SetCaller(const QString& number, const QString& name);
+    void SetCaller(const QString& number, const QString& name, const QString& contact = QString());
     void SetNumber(const QString& number) { SetCaller(number, QString()); }
-    // As the line gave them, whatever the labels have room for.
+    // As the line and the phone book gave them, whatever the labels have room for.
     QString Number() const { return number_; }
     QString Name() const { return name_; }
+    QString Contact() const { return contact_; }
 
     QLabel* Label1 = nullptr;  // "INCOMING CALL"
     QLabel* Label2 = nullptr;  // the number
+    QLabel* lbContact = nullptr;  // the phone book's name for the number, when it has one
     QLabel* Label3 = nullptr;  // the name, when the line gave one
     QTimer tmShow;             // 50 ms: slide, then hide
     int ShowTicks = 0;
@@ -49,11 +53,14 @@ private:
 
     QString number_;
     QString name_;
+    QString contact_;
 };
 
 class TfmModem;
 // The engine's caller ID shown in `window`: the number slides in as it
-// arrives and the window hides when the call is over.
-void ConnectCallerId(TfmModem& modem, TfmCallerID& window);
+// arrives (with `contactOf` its name in the phone book) and the window
+// hides when the call is over.
+void ConnectCallerId(TfmModem& modem, TfmCallerID& window,
+                     std::function<QString(const QString& number)> contactOf = {});
 
 }  // namespace qvr

@@ -2,11 +2,13 @@
 
 #include "app/AskSupport.h"
 #include "app/CallerIdWindow.h"
+#include "app/ImportContactsCommand.h"
 #include "app/LibraryWiring.h"
 #include "app/MailActions.h"
 #include "app/ModemActions.h"
 #include "app/ModemKeeper.h"
 #include "app/ModemSetup.h"
+#include "app/phonebook/PhoneBookWiring.h"
 #include "app/PlayerControls.h"
 #include "app/PostProcessEntries.h"
 #include "app/QvrApplication.h"
@@ -55,6 +57,7 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     library_ = std::make_unique<TRecordingsLibrary>(mainWindow_->pnlTree, mainWindow_->pnlList,
                                                     mainWindow_->Actions, mainWindow_->Actions);
     libraryWiring_ = std::make_unique<TLibraryWiring>(*mainWindow_, *library_);
+    phoneBook_ = std::make_unique<TPhoneBookWiring>(*mainWindow_, *library_);
     player_ = std::make_unique<TPlayerControls>(*mainWindow_);
     {
         // Play, Pause and Stop follow the list: enabled when the folder has rows.
@@ -81,6 +84,7 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     postProcess_ = std::make_unique<TPostProcessEntries>(*mainWindow_, *library_, *volLevel_, *voEqzer_);
     modem_ = std::make_unique<TfmModem>();
     fmModem = modem_.get();
+    phoneBook_->ConnectModem(*modem_);
     modemSetup_ = std::make_unique<TModemSetup>(*mainWindow_, *modem_);
     modemKeeper_ = std::make_unique<TModemKeeper>(*mainWindow_, *modem_);
     modemActions_ = std::make_unique<TModemActions>(*mainWindow_, *modem_, *modemKeeper_);
@@ -122,7 +126,7 @@ void TProgram::Start()
     initQvr_->Run();
     if (!mainWindow_->CloseGranted()) recordingControl_->RecoverInterruptedRecording();
     callerId_ = std::make_unique<TfmCallerID>();
-    ConnectCallerId(*modem_, *callerId_);
+    ConnectCallerId(*modem_, *callerId_, phoneBook_->CallerIdLookup());
     selectFolder_ = std::make_unique<TfmSelectFolder>(mainWindow_.get());
     fmSelectFolder = selectFolder_.get();
     retention_->Check();
@@ -160,6 +164,7 @@ TProgram::~TProgram()
     volLevel_.reset();
     settings_.reset();
     player_.reset();
+    phoneBook_.reset();
     libraryWiring_.reset();
     library_.reset();
     mainWindow_.reset();
@@ -184,6 +189,7 @@ int RunQvr(int argc, char** argv)
         return 0;
     }
     if (options.SetupModem) return RunSetupModem(argc, argv, options);
+    if (!options.ImportContacts.isEmpty()) return RunImportContacts(argc, argv, options);
 
     TQvrApplication app(argc, argv);
     const QString appDir = instance::ResolveAppDir(options.Home);

@@ -16,6 +16,7 @@ class TfmMonitor;
 class TModemActions;
 class TModemKeeper;
 class TModemSetup;
+class TPhoneBookWiring;
 class TPlayerControls;
 class TPostProcessEntries;
 class TRecordingControl;
@@ -47,12 +48,14 @@ public:
     TfmQvr& MainWindow() { return *mainWindow_; }
     TRecordingsLibrary& Library() { return *library_; }
     TPlayerControls& Player() { return *player_; }
+    TPhoneBookWiring& PhoneBook() { return *phoneBook_; }
 
 private:
     // Declaration order is creation order.
     std::unique_ptr<TfmQvr> mainWindow_;
     std::unique_ptr<TRecordingsLibrary> library_;  // opens with the main window
     std::unique_ptr<TLibraryWiring> libraryWiring_;
+    std::unique_ptr<TPhoneBookWiring> phoneBook_;
     std::unique_ptr<TPlayerControls> player_;  // with the main window: picks the volume device
     std::unique_ptr<TfmSettings> settings_;
     std::unique_ptr<TfmVolLevel> volLevel_;

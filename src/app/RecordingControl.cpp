@@ -78,7 +78,11 @@ TRecordingControl::TRecordingControl(TfmQvr& window, TfmModem& modem) : QObject(
 
     window_.Hooks.StopAction = [this] { acStopExecute(); };
     window_.Hooks.RecordAction = [this] { acRecordExecute(); };
-    window_.Hooks.TakeRecordRequest = [this] { return fmSettings->cbAutoMode && modem_.TakeStartRequest(); };
+    window_.Hooks.TakeRecordRequest = [this] {
+        if (fmSettings->cbAutoMode) return modem_.TakeStartRequest();
+        // A caller chosen to be recorded is, with automatic recording off too.
+        return modem_.TakeChosenStartRequest();
+    };
     modem_.StopAction = [this] { acStopExecute(); };
     // Said inside the port's handler: the recording ends once it returns.
     connect(&modem_, &TfmModem::RecordingWriteFailed, this, &TRecordingControl::WriteFailed, Qt::QueuedConnection);

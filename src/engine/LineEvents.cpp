@@ -148,7 +148,35 @@ void TfmModem::ForgetRinging()
     lines_.Reset();
     tmLineEnd.stop();
     EndCallerBlock();
+    ForgetCallChoice();
     HideCallerId();
+}
+
+void TfmModem::ChooseForCall(TCallChoice choice, const QString& logLine)
+{
+    CallChoice = choice;
+    passOverLog_ = logLine;
+    if (choice == TCallChoice::Record && !WatchRings) {
+        // Automatic recording is off: this call's rings are counted all the
+        // same, and a request left from before must not start it early.
+        WatchRings = true;
+        watchingOneCall_ = true;
+        RingCount = 0;
+        StartRequest = false;
+    }
+}
+
+void TfmModem::ForgetCallChoice()
+{
+    CallChoice = TCallChoice::Settings;
+    passOverLog_.clear();
+    watchingOneCall_ = false;
+}
+
+void TfmModem::WatchAsBefore()
+{
+    if (watchingOneCall_) DisableAutoRecord();
+    else EnableAutoRecord();
 }
 
 void TfmModem::EnableAutoRecord()
@@ -159,6 +187,7 @@ void TfmModem::EnableAutoRecord()
     WatchRings = true;
     watching_.start();
     EndCallerBlock();
+    ForgetCallChoice();
     EngineLog(QStringLiteral("Enabling autoRecord mode"));
 }
 
@@ -167,6 +196,7 @@ void TfmModem::DisableAutoRecord()
     RxText.clear();
     WatchRings = false;
     EndCallerBlock();
+    ForgetCallChoice();
     EngineLog(QStringLiteral("Disabling autoRecord mode"));
 }
 
@@ -178,6 +208,7 @@ void TfmModem::DropRinging()
     Rejected = false;
     RingCount = 0;
     EndCallerBlock();
+    ForgetCallChoice();
     HideCallerId();
 }
 
@@ -219,6 +250,16 @@ bool TfmModem::TakeStartRequest()
 {
     if (!StartRequest) return false;
     StartRequest = false;
+    listenForEnd_ = false;
+    return true;
+}
+
+bool TfmModem::TakeChosenStartRequest()
+{
+    if (CallChoice != TCallChoice::Record || !StartRequest) return false;
+    StartRequest = false;
+    DisableAutoRecord();
+    listenForEnd_ = true;
     return true;
 }
 
@@ -234,7 +275,16 @@ void TfmModem::tmRingSpanTimer()
         CallerBlock.Clear();
         Rejected = false;
         EngineLog(QStringLiteral("Calling party hung up"));
-        EnableAutoRecord();
+        WatchAsBefore();
+        return;
+    }
+    if (CallChoice == TCallChoice::PassOver) {
+        // Taken as answered, but not to be recorded: like a rejected call,
+        // its caller must not become the comment of the next.
+        if (!passOverLog_.isEmpty()) EngineLog(passOverLog_);
+        CallerText.clear();
+        CallerBlock.Clear();
+        WatchAsBefore();
         return;
     }
     StartRequest = true;

@@ -40,6 +40,11 @@ enum TCommandResult : int {
     crOtherReply = 4,  // another reply word ("connect" where "OK" was expected...)
 };
 
+// What the program chose for the call that rings, when its caller ID
+// arrived: the settings decide, it is recorded (even with automatic
+// recording off), or it is let pass unrecorded.
+enum class TCallChoice { Settings, Record, PassOver };
+
 class TfmModem : public QObject {
     Q_OBJECT
 public:
@@ -103,6 +108,14 @@ public:
     // True once when the ringing has stopped on a call to be recorded; the
     // request is cleared as it is taken.
     bool TakeStartRequest();
+    // The choice for the call that rings now. Record watches its rings when
+    // the line is not watched; PassOver ends it unrecorded when its ringing
+    // stops, with `logLine` in the log. The choice ends with the call.
+    void ChooseForCall(TCallChoice choice, const QString& logLine = QString());
+    // With automatic recording off: true once when the ringing has stopped
+    // on a call chosen to be recorded. The line is no longer watched, and
+    // the recording ends on silence or a tone as an automatic one does.
+    bool TakeChosenStartRequest();
 
     // Handlers.
     void ComPort1PortOpen();
@@ -146,6 +159,7 @@ public:
     TCallerIdBlock CallerBlock;  // the caller-ID items of the current call
     bool StartRequest = false;
     bool AutoDisconnectArmed = false;
+    TCallChoice CallChoice = TCallChoice::Settings;
 
     TdeAudioConvertor cnvWav;
     TdeAudioConvertor DisplayConvert;
@@ -213,6 +227,10 @@ private:
     void ShowCallerId();
     void HideCallerId();
     void ForgetRinging();
+    void ForgetCallChoice();
+    // Back to watching the line as the settings say, after a call that was
+    // not recorded.
+    void WatchAsBefore();
     // Voice reception.
     void SetUpReception();
     void VoiceReceive(int count);
@@ -228,6 +246,9 @@ private:
     QElapsedTimer lineQuiet_;       // since the last read that left a line unfinished
     bool callerBlockOver_ = true;  // the next caller-ID item begins a new block
     QElapsedTimer watching_;        // since the line was last watched
+    bool watchingOneCall_ = false;  // the line is watched for the chosen call only
+    bool listenForEnd_ = false;     // the chosen call's recording ends as an automatic one
+    QString passOverLog_;
     QString resumedCaller_;
     qint64 resumedAgeMs_ = 0;
     QElapsedTimer resumedClock_;

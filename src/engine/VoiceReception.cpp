@@ -62,6 +62,7 @@ void TfmModem::EndReception()
     if (holdBytes_ != 0 && !heldStart_.empty()) DecideSampleOrder();
     CloseConverters();
     Receiving = false;
+    listenForEnd_ = false;
 }
 
 void TfmModem::CloseConverters()
@@ -222,7 +223,7 @@ void TfmModem::DisplayConvertAudioConverted(std::span<const std::uint8_t> data)
     for (std::uint8_t byte : data) {
         LevelBlock[static_cast<std::size_t>(++LevelBlockLen)] = byte;
         if (LevelBlockLen < kBlockSamples) continue;
-        if (fmSettings->cbAutoMode) {
+        if (fmSettings->cbAutoMode || listenForEnd_) {
             switch (AnalyseBlock(LevelBlock)) {
             case 0: EndCallCount = kPeriodicBlocksToEnd; break;
             case 1: ++EndCallCount; break;

@@ -49,6 +49,14 @@ TStartOptions ParseCommandLine(const QStringList& arguments)
         } else if (a.startsWith(QLatin1String("--setup-modem="))) {
             options.SetupModem = true;
             options.SetupPort = a.mid(14);
+        } else if (a == QLatin1String("--import-contacts")) {
+            // Every file up to the next option.
+            while (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1Char('-')))
+                options.ImportContacts << arguments[++i];
+            if (options.ImportContacts.isEmpty()) {
+                options.Error = QStringLiteral("--import-contacts needs a file");
+                break;
+            }
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             options.Help = true;
         } else if (a == QLatin1String("--version")) {
@@ -71,6 +79,7 @@ QString UsageText()
     return QStringLiteral(
         "Usage: qvr [--home DIR] [STARTUP | ONIDE]\n"
         "       qvr [--home DIR] --setup-modem [COMn]\n"
+        "       qvr [--home DIR] --import-contacts FILE...\n"
         "       qvr --help | --version\n"
         "\n"
         "Quorvel records the calls of a telephone line on a V.253 voice modem.\n"
@@ -81,6 +90,10 @@ QString UsageText()
         "                        found when omitted) without a window; exit status 0 with\n"
         "                        voice features, 1 without, 2 when no modem was found,\n"
         "                        3 while Quorvel runs\n"
+        "  --import-contacts FILE...\n"
+        "                        add the contacts of vCard (.vcf) and CSV (name,number)\n"
+        "                        files to the phone book; all or nothing: exit status 2\n"
+        "                        when a file cannot be read\n"
         "  STARTUP               start as at log-on (in the notification area when\n"
         "                        \"run at log-on\" is set)\n"
         "  ONIDE                 enable the developer keys (Alt+2 shows the log)\n"

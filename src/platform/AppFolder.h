@@ -11,6 +11,7 @@ struct TStartOptions {
     QString Argument1;  // first other argument: "STARTUP", "ONIDE" or anything
     bool SetupModem = false;  // --setup-modem [COMn]: set the modem up without a window
     QString SetupPort;        // its COMn, as given; empty for the first modem found
+    QStringList ImportContacts;  // --import-contacts FILE...: into the phone book, without a window
     bool Help = false;        // --help, -h
     bool Version = false;     // --version
     QString Error;            // what is wrong with the command line; empty when nothing

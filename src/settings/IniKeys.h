@@ -21,6 +21,8 @@ inline constexpr QLatin1String kModemCompression{"Modem compression"};  // the m
 inline constexpr QLatin1String kModemCompressions{"Modem compressions"};
 // "COMn" = the device path of port n, where the default mapping does not fit.
 inline constexpr QLatin1String kPorts{"Ports"};
+// The phone book's settings (Contacts.d holds the contacts themselves).
+inline constexpr QLatin1String kPhoneBook{"Phone book"};
 
 // Keys of kModem: the profile the wizard writes (a refused command is
 // stored as "none"), the gain ranges, and the serial line's choices.
@@ -136,6 +138,13 @@ namespace format {
 inline constexpr QLatin1String kDesc{"Desc"};  // the block's readable description
 inline constexpr QLatin1String kBin{"Bin"};    // the 128-byte block in hexadecimal
 }  // namespace format
+
+// Keys of kPhoneBook.
+namespace phonebook {
+// The rule of a withheld number ("P", "O", "PRIVATE", "ANONYMOUS"):
+// "always", "never", or empty for none.
+inline constexpr QLatin1String kWithheldRule{"WithheldRule"};
+}  // namespace phonebook
 
 // Keys of kPorts: this prefix and the port number.
 namespace ports {

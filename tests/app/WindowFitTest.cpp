@@ -4,11 +4,15 @@
 
 #include "app/AskSupport.h"
 #include "app/CallerIdWindow.h"
+#include "app/phonebook/ContactForm.h"
+#include "app/phonebook/PhoneBookDialog.h"
 #include "app/SetupPrompts.h"
 #include "app/SaveAsForm.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/shell/AboutBox.h"
 #include "audio/acm/FormatChooser.h"
+#include "contacts/CallRules.h"
+#include "contacts/PhoneBook.h"
 #include "engine/ModemEngine.h"
 #include "library/LibraryFixture.h"
 #include "library/list/FindDialog.h"
@@ -186,6 +190,26 @@ TEST_F(WindowFit, TheCallerIdPopUp)
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.ShowTicks >= TfmCallerID::kSlideTicks; }, 5000));
     Check(&w, QStringLiteral("caller-id"));
     w.hide();
+}
+
+TEST_F(WindowFit, ThePhoneBookWindows)
+{
+    Start();
+    TPhoneBook book(home_.File("Contacts.d"));
+    book.Add(TContact{0, QStringLiteral("J\u00f3zef Chmielewski"), {QStringLiteral("+1 (407) 555-1212")}, TCallRule::Always});
+    book.Add(TContact{0, QStringLiteral("Telemarketing"), {QStringLiteral("+1 555 000 0111")}, TCallRule::Never});
+    TCallRules rules(book, home_.Ini());
+    TPhoneBookDialog dialog(book, rules);
+    Check(&dialog, QStringLiteral("phone-book"));
+    TContactForm form;
+    form.SetContact(*book.Find(u"4075551212"));
+    Check(&form, QStringLiteral("contact"));
+    TfmCallerID popUp;
+    popUp.SetCaller(QStringLiteral("4075551212"), QStringLiteral("CHMIELEWSKI JOH"), QStringLiteral("J\u00f3zef Chmielewski"));
+    popUp.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popUp.ShowTicks >= TfmCallerID::kSlideTicks; }, 5000));
+    Check(&popUp, QStringLiteral("caller-id-with-contact"));
+    popUp.hide();
 }
 
 TEST_F(WindowFit, TheDialogs)

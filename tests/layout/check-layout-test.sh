@@ -24,6 +24,11 @@ cases=(
   "retention/Retention.cpp|app/ProgramEntry.h"
   "retention/RetentionPlan.cpp|audio/WaveFormat.h"
   "retention/RetentionPlan.cpp|log/Monitor.h"
+  "contacts/PhoneBook.cpp|engine/ModemEngine.h"
+  "contacts/PhoneBook.cpp|audio/WaveFormat.h"
+  "contacts/PhoneBook.cpp|app/CallerIdWindow.h"
+  "library/list/RecordingsModel.cpp|contacts/PhoneBook.h"
+  "engine/LineEvents.cpp|contacts/CallRules.h"
 )
 failed=0
 cp -r "$top/src" "$work/src"
@@ -44,12 +49,15 @@ for c in "${cases[@]}"; do
 done
 
 # What the rules allow: log uses platform, app uses everything, audio the
-# settings and the settings the profile.
+# settings and the settings the profile; the phone book the library, and
+# app the phone book.
 printf '#include "platform/Prompts.h"\n' >>"$work/src/log/Monitor.cpp"
 printf '#include "engine/ModemEngine.h"\n' >>"$work/src/app/ProgramEntry.cpp"
 printf '#include "settings/SettingsStore.h"\n' >>"$work/src/audio/WaveFormat.cpp"
 printf '#include "profile/ProgramState.h"\n' >>"$work/src/settings/SettingsStore.cpp"
 printf '#include "library/tree/FolderTree.h"\n' >>"$work/src/retention/RetentionPlan.cpp"
 printf '#include "platform/Clock.h"\n' >>"$work/src/retention/RetentionPlan.cpp"
+printf '#include "library/catalogue/Catalogue.h"\n' >>"$work/src/contacts/PhoneBook.cpp"
+printf '#include "contacts/PhoneBook.h"\n' >>"$work/src/app/ProgramEntry.cpp"
 "$check" "$work/src" >/dev/null || { echo "FAIL: allowed includes were refused"; failed=1; }
 exit $failed

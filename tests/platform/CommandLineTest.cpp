@@ -30,6 +30,7 @@ TEST(CommandLine, OptionsAndTheFirstArgument)
              Case{{"--frobnicate", "STARTUP"}, none, none, none, "unknown option '--frobnicate'", false, false, false},
              Case{{"-x"}, none, none, none, "unknown option '-x'", false, false, false},
              Case{{"--home"}, none, none, none, "--home needs a folder", false, false, false},
+             Case{{"--import-contacts"}, none, none, none, "--import-contacts needs a file", false, false, false},
          }) {
         const TStartOptions o = ParseCommandLine(QStringList{"qvr"} + c.args);
         const std::string at = c.args.join(' ').toStdString();
@@ -43,9 +44,19 @@ TEST(CommandLine, OptionsAndTheFirstArgument)
     }
 }
 
+TEST(CommandLine, ImportContactsTakesEveryFileUpToTheNextOption)
+{
+    const TStartOptions o =
+        ParseCommandLine({"qvr", "--import-contacts", "a.vcf", "b.csv", "--home", "/d", "STARTUP"});
+    EXPECT_EQ(o.ImportContacts, (QStringList{"a.vcf", "b.csv"}));
+    EXPECT_EQ(o.Home, QStringLiteral("/d"));
+    EXPECT_EQ(o.Argument1, QStringLiteral("STARTUP"));
+    EXPECT_EQ(o.Error, QString());
+}
+
 TEST(CommandLine, TheUsageNamesEveryOption)
 {
-    for (const char* option : {"--home", "--setup-modem", "STARTUP", "ONIDE", "--help", "--version"})
+    for (const char* option : {"--home", "--setup-modem", "--import-contacts", "STARTUP", "ONIDE", "--help", "--version"})
         EXPECT_TRUE(UsageText().contains(QLatin1String(option))) << option;
 }
 

@@ -75,6 +75,8 @@ void BuildMainMenus(QWidget* owner, QMenuBar* bar, TMainActions& a)
     QMenu* options = bar->addMenu(QStringLiteral(" &Options "));
     a.Settings1 = Make(owner, "Settings1", QStringLiteral("Settings..."));
     options->addAction(a.Settings1);
+    a.PhoneBook1 = Make(owner, "PhoneBook1", QStringLiteral("Phone book..."));
+    options->addAction(a.PhoneBook1);
     a.Modem1 = options->addMenu(QStringLiteral("Modem"));
     a.Modem1->setObjectName(QStringLiteral("Modem1"));
     a.On1 = Make(owner, "On1", QStringLiteral("On"));

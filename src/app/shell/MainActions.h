@@ -30,6 +30,7 @@ struct TMainActions : TListActions, TTreeActions {
     QAction* mnEqualizer = nullptr;
     // Options
     QAction* Settings1 = nullptr;
+    QAction* PhoneBook1 = nullptr;  // "Phone book..."
     QMenu* Modem1 = nullptr;
     QAction* On1 = nullptr;
     QAction* Off1 = nullptr;

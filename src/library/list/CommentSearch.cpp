@@ -26,7 +26,8 @@ bool TCommentSearch::FindNext(const QString& text, bool matchCase)
     fromTop_ = false;
     const int comment = table_.FieldIndex(QStringLiteral("Comment"));
     for (int row = from; row < table_.RecordCount(); ++row) {
-        if (Matches(table_.Value(row, comment).toString(), text, matchCase)) {
+        const QString value = table_.Value(row, comment).toString();
+        if (Matches(value, text, matchCase) || (CallerOf && Matches(CallerOf(value), text, matchCase))) {
             table_.MoveTo(row);
             return true;
         }

@@ -1,8 +1,11 @@
 #pragma once
 // The comment search of the find dialog: each find-next press moves down
-// the current folder to the next row whose "Comment" holds the text.
+// the current folder to the next row whose "Comment" holds the text, or
+// whose caller's name does when the list knows its callers.
 
 #include <QString>
+
+#include <functional>
 
 namespace qvr {
 
@@ -22,6 +25,9 @@ public:
     bool FindNext(const QString& text, bool matchCase);
 
     static bool Matches(const QString& comment, const QString& text, bool matchCase);
+
+    // The caller of a comment (the list's Caller column); none when empty.
+    std::function<QString(const QString& comment)> CallerOf;
 
 private:
     TCatalogueTable& table_;

@@ -1,5 +1,7 @@
 #include "library/list/ListHeader.h"
 
+#include "library/list/RecordingsModel.h"
+
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -22,8 +24,11 @@ TListHeader::TListHeader(QTableView& grid, QWidget* parent) : QHeaderView(Qt::Ho
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const int widths[] = {80, 80, 75, 1000};
     for (int i = 0; i < 4; ++i) resizeSection(i, widths[i]);
-    connect(this, &QHeaderView::sectionResized, this,
-            [this](int section, int, int size) { grid_.setColumnWidth(section + 1, size); });
+    columns_ = {TRecordingsModel::kDateS, TRecordingsModel::kTimeS, TRecordingsModel::kDuration,
+                TRecordingsModel::kComment};
+    connect(this, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (section >= 0 && section < columns_.size()) grid_.setColumnWidth(columns_[section], size);
+    });
 }
 
 QSize TListHeader::sizeHint() const
@@ -44,7 +49,24 @@ QSize TListHeader::minimumSizeHint() const
 
 void TListHeader::FollowColumnWidths()
 {
-    for (int i = 0; i < 3; ++i) resizeSection(i, grid_.columnWidth(i + 1));
+    for (qsizetype i = 0; i + 1 < columns_.size(); ++i) resizeSection(static_cast<int>(i), grid_.columnWidth(columns_[i]));
+}
+
+void TListHeader::SetCallerShown(bool shown)
+{
+    auto* sections = static_cast<QStandardItemModel*>(model());
+    const qsizetype at = columns_.indexOf(TRecordingsModel::kCaller);
+    if (shown == (at >= 0)) return;
+    if (shown) {
+        constexpr int kCallerSection = 3;
+        columns_.insert(kCallerSection, TRecordingsModel::kCaller);
+        sections->insertColumn(kCallerSection);
+        sections->setHorizontalHeaderItem(kCallerSection, new QStandardItem(QStringLiteral("Caller")));
+    } else {
+        columns_.removeAt(at);
+        sections->removeColumn(static_cast<int>(at));
+    }
+    FollowColumnWidths();
 }
 
 }  // namespace qvr

@@ -1,9 +1,11 @@
 #pragma once
 // The header bar above the list grid: "Date", "Time", "Duration" and
-// "Memo". Resizing section k sets the width of grid column k + 1 (column 0
-// is the hidden "Id"), so each section stays above its column.
+// "Memo", with "Caller" before "Memo" while the list shows its callers.
+// Resizing a section sets the width of the grid column below it, so each
+// section stays above its column.
 
 #include <QHeaderView>
+#include <QList>
 
 class QTableView;
 
@@ -14,14 +16,16 @@ class TListHeader : public QHeaderView {
 public:
     TListHeader(QTableView& grid, QWidget* parent = nullptr);
 
-    // Sections 0 to 2 take the widths of grid columns 1 to 3.
+    // Every section but the last takes the width of its grid column.
     void FollowColumnWidths();
+    void SetCallerShown(bool shown);
     // One line of captions high (a scroll area's minimum would be taller).
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 private:
     QTableView& grid_;
+    QList<int> columns_;  // the grid column below each section
 };
 
 }  // namespace qvr

@@ -17,8 +17,12 @@ TRecordingGrid::TRecordingGrid(TCatalogue& catalogue, QWidget* parent) : QTableV
     setObjectName(QStringLiteral("dbGrid1"));
     model_ = new TRecordingsModel(catalogue_.Recordings(), catalogue_.SelectedIds, this);
     setModel(model_);
-    for (int c : {TRecordingsModel::kId, TRecordingsModel::kFolderId, TRecordingsModel::kChannel})
+    for (int c : {TRecordingsModel::kId, TRecordingsModel::kFolderId, TRecordingsModel::kChannel,
+                  TRecordingsModel::kCaller})
         setColumnHidden(c, true);
+    // The caller, when shown, stands before the comment.
+    horizontalHeader()->moveSection(horizontalHeader()->visualIndex(TRecordingsModel::kCaller),
+                                    horizontalHeader()->visualIndex(TRecordingsModel::kComment));
     // The header bar above the grid stands for its title row.
     horizontalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);

@@ -293,9 +293,34 @@ int TRecordingList::FittingWidth(const QStringList& texts) const
     return widest + 2 * kCellMargin;
 }
 
+void TRecordingList::SetCallerLookup(std::function<QString(const QString&)> callerOf)
+{
+    search_->CallerOf = callerOf;
+    grid_->Model().SetCallerLookup(std::move(callerOf));
+}
+
+void TRecordingList::ShowCallerColumn(bool shown)
+{
+    if (shown == CallerColumnShown()) return;
+    grid_->setColumnHidden(TRecordingsModel::kCaller, !shown);
+    if (shown) grid_->setColumnWidth(TRecordingsModel::kCaller, kCallerWidth);
+    header_->SetCallerShown(shown);
+}
+
+bool TRecordingList::CallerColumnShown() const
+{
+    return !grid_->isColumnHidden(TRecordingsModel::kCaller);
+}
+
+void TRecordingList::CallersChanged()
+{
+    grid_->Model().CallersChanged();
+}
+
 int TRecordingList::TypicalRowWidth() const
 {
     int width = FittingWidth({kTypicalComment});
+    if (CallerColumnShown()) width += grid_->columnWidth(TRecordingsModel::kCaller);
     for (const int column : {TRecordingsModel::kDateS, TRecordingsModel::kTimeS, TRecordingsModel::kDuration})
         width += grid_->columnWidth(column);
     if (grid_->verticalHeader()->isVisibleTo(grid_)) width += grid_->verticalHeader()->sizeHint().width();

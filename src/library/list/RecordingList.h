@@ -85,6 +85,16 @@ public:
     int TypicalRowWidth() const;
     static const QString kTypicalComment;
 
+    // The Caller column: who each comment's call came from, looked up as
+    // rows are shown; it stands before the comment while shown, and the
+    // search finds calls by it too.
+    void SetCallerLookup(std::function<QString(const QString& comment)> callerOf);
+    void ShowCallerColumn(bool shown);
+    bool CallerColumnShown() const;
+    // The lookup now gives other names.
+    void CallersChanged();
+    static constexpr int kCallerWidth = 160;
+
     // The record navigator: First, Prior, Next, Last.
     void BindNavigator(QToolButton* first, QToolButton* prior, QToolButton* next, QToolButton* last);
 

@@ -36,7 +36,9 @@ QVariant TRecordingsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid()) return {};
     switch (role) {
-    case Qt::DisplayRole: return table_.Value(index.row(), index.column()).toString();
+    case Qt::DisplayRole:
+        if (index.column() == kCaller) return CallerAt(index.row());
+        return table_.Value(index.row(), index.column()).toString();
     case Qt::BackgroundRole:
         if (marks_.Contains(table_.Value(index.row(), kId).toString()))
             return QGuiApplication::palette().color(QPalette::Button);
@@ -49,8 +51,8 @@ QVariant TRecordingsModel::data(const QModelIndex& index, int role) const
 QVariant TRecordingsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kNames[kColumnCount] = {"Id",      "DateS",    "TimeS",  "Duration",
-                                                     "Comment", "FolderID", "Channel"};
+    static const char* const kNames[kColumnCount] = {"Id",      "DateS",    "TimeS",   "Duration",
+                                                     "Comment", "FolderID", "Channel", "Caller"};
     return section >= 0 && section < kColumnCount ? QString::fromLatin1(kNames[section]) : QVariant();
 }
 
@@ -63,6 +65,22 @@ void TRecordingsModel::SetTextColor(const QColor& color)
 {
     textColor_ = color;
     if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1), {Qt::ForegroundRole});
+}
+
+void TRecordingsModel::SetCallerLookup(std::function<QString(const QString&)> callerOf)
+{
+    callerOf_ = std::move(callerOf);
+    CallersChanged();
+}
+
+QString TRecordingsModel::CallerAt(int row) const
+{
+    return callerOf_ ? callerOf_(table_.Value(row, kComment).toString()) : QString();
+}
+
+void TRecordingsModel::CallersChanged()
+{
+    if (rowCount() > 0) emit dataChanged(index(0, kCaller), index(rowCount() - 1, kCaller), {Qt::DisplayRole});
 }
 
 void TRecordingsModel::MarksChanged()

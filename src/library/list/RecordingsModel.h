@@ -1,10 +1,13 @@
 #pragma once
 // The rows of the current folder as the list grid shows them: one row per
 // recording, the seven fields as columns, marked rows on the button-face
-// colour. Read-only.
+// colour, and the caller, looked up from the comment when a row is shown
+// (so a new name for a number renames its past calls). Read-only.
 
 #include <QAbstractTableModel>
 #include <QColor>
+
+#include <functional>
 
 namespace qvr {
 
@@ -17,7 +20,7 @@ public:
     TRecordingsModel(TCatalogueTable& table, TSelectedIds& marks, QObject* parent = nullptr);
 
     // Columns, in the order the list declares them.
-    enum TColumn { kId, kDateS, kTimeS, kDuration, kComment, kFolderId, kChannel, kColumnCount };
+    enum TColumn { kId, kDateS, kTimeS, kDuration, kComment, kFolderId, kChannel, kCaller, kColumnCount };
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -27,6 +30,11 @@ public:
 
     // The text colour of the grid's font (invalid: the palette's).
     void SetTextColor(const QColor& color);
+    // Who a comment's call came from; the Caller column is empty without it.
+    void SetCallerLookup(std::function<QString(const QString& comment)> callerOf);
+    QString CallerAt(int row) const;
+    // The lookup gives other names now: the column is shown again.
+    void CallersChanged();
 
 private:
     void MarksChanged();
@@ -34,6 +42,7 @@ private:
     TCatalogueTable& table_;
     TSelectedIds& marks_;
     QColor textColor_;
+    std::function<QString(const QString&)> callerOf_;
 };
 
 }  // namespace qvr
