@@ -9,7 +9,10 @@
 #     from src/settings (the audio classes read settings, and the settings
 #     store the profile);
 #   - src/notify (desktop notifications) uses only src/library, src/settings
-#     and src/platform, and only src/app includes it.
+#     and src/platform, and only src/app includes it;
+#   - src/retention uses only src/library, src/settings and src/platform (and
+#     what they stand on: src/profile, src/settings/config): it decides, the
+#     library deletes;
 #   - src/contacts (the phone book) uses only src/library, src/settings and
 #     src/platform, and nothing below it includes src/contacts.
 # Prints each broken rule with the file and line; exits 1 when any is broken.
@@ -32,6 +35,7 @@ allowed() {
         settings) [ "$to" = audio ] && return 1 ;;
         profile) [ "$to" = settings ] && return 1 ;;
         notify) case "$to" in library|settings|platform) ;; *) return 1 ;; esac ;;
+        retention) case "$to" in library|settings|platform|profile) ;; *) return 1 ;; esac ;;
         contacts) case "$to" in library|settings|platform) ;; *) return 1 ;; esac ;;
     esac
     # The phone book sits beside the library: only app wires it in.

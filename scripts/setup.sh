@@ -10,8 +10,8 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libqt6sql6-sqlite
   # the installed-modem list
   libudev-dev
-  # audio: sample-rate conversion
-  libsoxr-dev
+  # audio: sample-rate conversion; saving recordings as Opus, MP3 and FLAC
+  libsoxr-dev libsndfile1-dev
   # desktop hand-offs: mail, opening files
   xdg-utils
   # tests and benchmarks

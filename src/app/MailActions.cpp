@@ -1,6 +1,7 @@
 #include "app/MailActions.h"
 
 #include "app/AskSupport.h"
+#include "app/SaveAsActions.h"
 #include "app/shell/MainWindow.h"
 #include "library/RecordingsLibrary.h"
 #include "library/list/RecordingList.h"
@@ -13,9 +14,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QToolButton>
 
 namespace qvr {
+
+const QString TMailActions::kCompressedFolder = QStringLiteral("Mail");
 
 QString RecordingMailBody(const QString& webAddress)
 {
@@ -78,11 +82,56 @@ void TMailActions::acEmailExecute()
         QDir::setCurrent(AppDir);
         return;
     }
+    if (const std::optional<QStringList> attachments = OfferCompressed(MAPIMail1.Attachments)) {
+        MAPIMail1.Attachments = *attachments;
+    } else {
+        QDir::setCurrent(AppDir);
+        return;
+    }
     catalogue.SelectedIds.Clear();
     // Where mail cannot be handed over, the user hears why: a hand-off never
     // fails by the user's own choice.
     if (!MAPIMail1.Send()) Prompts().ShowError(MAPIMail1.LastErrorMessage());
     QDir::setCurrent(AppDir);
+}
+
+std::optional<QStringList> TMailActions::OfferCompressed(const QStringList& files)
+{
+    qint64 total = 0;
+    for (const QString& file : files) total += QFileInfo(file).size();
+    if (total <= kCompressOffer || !CanWrite(TExportFormat::Opus)) return files;
+    const TExportChoice choice;  // Opus at 16 kbit/s: speech, a tenth of 8-bit WAV
+    const QString question =
+        QStringLiteral("The recordings take %1 MB together, more than many mail servers accept.\n"
+                       "Send them compressed (Opus, %2 kbit/s) instead of as WAV files?")
+            .arg(QString::number(double(total) / 1'000'000, 'f', 1))
+            .arg(choice.Kbps);
+    switch (Prompts().AskYesNoCancel(question)) {
+    case TPromptButton::Yes: break;
+    case TPromptButton::No: return files;
+    default: return std::nullopt;
+    }
+    // Kept until the next compressed mail: the mail program may read them
+    // long after the hand-off.
+    QDir folder(AppFile(kCompressedFolder));
+    if (folder.exists()) {
+        for (const QString& old : folder.entryList({QStringLiteral("*.") + ExportFormatInfo(choice.Format).Extension},
+                                                   QDir::Files))
+            folder.remove(old);
+    } else if (!QDir().mkpath(folder.path())) {
+        Prompts().ShowError(QStringLiteral("Unable to create directory %1").arg(folder.path()));
+        return std::nullopt;
+    }
+    QStringList failures;
+    const QStringList compressed = ExportFiles(files, folder.path(), choice, failures);
+    if (!failures.isEmpty()) {
+        // A message without the recording it was meant to carry is never sent.
+        Log(QStringLiteral("Mail not handed over: ") + failures.join(QStringLiteral(", ")));
+        Prompts().ShowError(QStringLiteral("The mail was not sent: the recordings could not be compressed\n") +
+                            failures.join(QLatin1Char('\n')));
+        return std::nullopt;
+    }
+    return compressed;
 }
 
 void TMailActions::DiagnosticsClick()

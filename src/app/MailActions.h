@@ -9,6 +9,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace qvr {
 
@@ -31,8 +34,11 @@ public:
 
     // "Email wav file to...": the marked recordings, or the current one,
     // whose files exist, as attachments of a message the user completes in
-    // the mail program.
+    // the mail program. Files larger than kCompressOffer together are
+    // offered compressed (Opus at 16 kbit/s), written into kCompressedFolder.
     void acEmailExecute();
+    static constexpr qint64 kCompressOffer = 10'000'000;
+    static const QString kCompressedFolder;  // "Mail" in the program folder
     // "Diagnostics".
     void DiagnosticsClick();
     // "Report a problem...".
@@ -41,6 +47,10 @@ public:
     TMAPIMail MAPIMail1;
 
 private:
+    // The attachments in their compressed form, or nullopt when the user
+    // cancelled (or a file could not be compressed: the user was told).
+    std::optional<QStringList> OfferCompressed(const QStringList& files);
+
     TfmQvr& window_;
     TRecordingsLibrary& library_;
     TDiagnostics& diagnostics_;

@@ -15,10 +15,13 @@
 #include "app/PostProcessEntries.h"
 #include "app/QvrApplication.h"
 #include "app/RecordingControl.h"
+#include "app/RetentionKeeper.h"
+#include "app/SaveAsActions.h"
 #include "app/SetupModemCommand.h"
 #include "app/StartupInit.h"
 #include "app/StartupNotices.h"
 #include "app/settings/SettingsCommand.h"
+#include "app/settings/RetentionPage.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/shell/MainWindow.h"
 #include "audio/WaveFormat.h"
@@ -41,6 +44,8 @@
 #include "settings/SettingsStore.h"
 #include "setup/QueryModemWindow.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -88,6 +93,7 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
     modemActions_ = std::make_unique<TModemActions>(*mainWindow_, *modem_, *modemKeeper_);
     mailActions_ = std::make_unique<TMailActions>(*mainWindow_, *library_, modemSetup_->Diagnostics(),
                                                   modemSetup_->QueryWindow(), *askSupport_);
+    saveAs_ = std::make_unique<TSaveAsActions>(*mainWindow_, *library_);
     mainWindow_->Hooks.Receiving = [] { return fmModem && fmModem->Receiving; };
     recordingControl_ = std::make_unique<TRecordingControl>(*mainWindow_, *modem_);
     noticeWiring_ = std::make_unique<TNoticeWiring>(*mainWindow_, *library_, *modem_, *recordingControl_);
@@ -103,6 +109,22 @@ TProgram::TProgram(const QString& appDir, const TStartOptions& options)
         std::make_unique<TSettingsDialog>(*settingsDraft_, *modem_, &modemSetup_->Wizard(), mainWindow_.get());
     settingsCommand_ =
         std::make_unique<TSettingsCommand>(*mainWindow_, *modem_, *modemKeeper_, *settingsDialog_, *initQvr_);
+    retention_ = std::make_unique<TRetentionKeeper>(*library_);
+    retention_->InUse = [this](const QString& file) {
+        const QFileInfo asked(file);
+        if (player_->PlaybackActive() && QFileInfo(player_->Mplayer1.FileName) == asked) return true;
+        for (const TPostProcessForm* form : {static_cast<TPostProcessForm*>(volLevel_.get()),
+                                             static_cast<TPostProcessForm*>(voEqzer_.get())}) {
+            if (form->isVisible() && QFileInfo(form->EditedFile) == asked) return true;
+        }
+        return false;
+    };
+    // A recording in progress, or a dialog that may be about to act on a row.
+    retention_->Busy = [] { return (fmModem && fmModem->Receiving) || QApplication::activeModalWidget(); };
+    settingsDialog_->tsRetention->Survey = [this] { return retention_->Retention().Survey(); };
+    // What the page said would go, goes once the settings are in use.
+    QObject::connect(settingsDialog_.get(), &QDialog::accepted, retention_.get(), &TRetentionKeeper::RunSoon,
+                     Qt::QueuedConnection);
 }
 
 void TProgram::Start()
@@ -113,6 +135,7 @@ void TProgram::Start()
     ConnectCallerId(*modem_, *callerId_, phoneBook_->CallerIdLookup());
     selectFolder_ = std::make_unique<TfmSelectFolder>(mainWindow_.get());
     fmSelectFolder = selectFolder_.get();
+    retention_->Check();
 }
 
 TProgram::~TProgram()
@@ -121,6 +144,7 @@ TProgram::~TProgram()
     fmSelectFolder = nullptr;
     selectFolder_.reset();
     callerId_.reset();
+    retention_.reset();
     fmAudio = nullptr;
     audio_.reset();
     settingsCommand_.reset();
@@ -130,6 +154,7 @@ TProgram::~TProgram()
     noticeWiring_.reset();
     recordingControl_.reset();
     mainWindow_->Hooks.Receiving = nullptr;
+    saveAs_.reset();
     mailActions_.reset();
     modemActions_.reset();
     modemKeeper_.reset();

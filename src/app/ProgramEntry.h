@@ -20,6 +20,8 @@ class TPhoneBookWiring;
 class TPlayerControls;
 class TPostProcessEntries;
 class TRecordingControl;
+class TRetentionKeeper;
+class TSaveAsActions;
 class TfmInitQVR;
 class TSettingsCommand;
 class TSettingsDialog;
@@ -72,6 +74,7 @@ private:
     std::unique_ptr<TModemKeeper> modemKeeper_;
     std::unique_ptr<TModemActions> modemActions_;
     std::unique_ptr<TMailActions> mailActions_;
+    std::unique_ptr<TSaveAsActions> saveAs_;
     std::unique_ptr<TRecordingControl> recordingControl_;
     std::unique_ptr<TNoticeWiring> noticeWiring_;
     std::unique_ptr<TfmInitQVR> initQvr_;
@@ -79,6 +82,7 @@ private:
     std::unique_ptr<TfmSettings> settingsDraft_;  // what the settings dialog edits until it is closed
     std::unique_ptr<TSettingsDialog> settingsDialog_;
     std::unique_ptr<TSettingsCommand> settingsCommand_;
+    std::unique_ptr<TRetentionKeeper> retention_;
     std::unique_ptr<TfmCallerID> callerId_;
     std::unique_ptr<TfmSelectFolder> selectFolder_;
 };

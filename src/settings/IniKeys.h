@@ -107,6 +107,12 @@ inline constexpr QLatin1String kMainWid{"MainWid"};
 inline constexpr QLatin1String kMainHeight{"MainHeight"};
 inline constexpr QLatin1String kVolume{"Volume"};
 inline constexpr QLatin1String kSplitter{"Splitter"};
+// Retention, each limit off until its box is checked: "Delete recordings
+// older than N days" and "Keep the storage folder under N GB".
+inline constexpr QLatin1String kDeleteOlder{"DeleteOlder"};
+inline constexpr QLatin1String kDeleteOlderDays{"DeleteOlderDays"};
+inline constexpr QLatin1String kKeepUnder{"KeepUnder"};
+inline constexpr QLatin1String kKeepUnderGb{"KeepUnderGB"};
 }  // namespace params
 
 // Keys of kFonts.

@@ -96,6 +96,7 @@ void TfmSettings::LoadSettings()
     LoadExternalPlayer();
     // Never seeded: a user who never turns notices on keeps the file as it was.
     cbNotices = IniFile->ReadBool(kParams, params::kDesktopNotices, false);
+    LoadRetention();
     WebAddress = SeedString(kParams, params::kWebAddress, QStringLiteral("https://www.varnel.example.com/"));
     SupportAddress =
         SeedString(kParams, params::kSupportAddress, QStringLiteral("support@varnel.example.com"));
@@ -180,6 +181,15 @@ void TfmSettings::LoadStorage()
         IniFile->WriteString(kParams, params::kWavDir, relative);
 }
 
+void TfmSettings::LoadRetention()
+{
+    // Not seeded: a file without them is a file whose user never asked for them.
+    cbDeleteOlder = IniFile->ReadBool(kParams, params::kDeleteOlder, false);
+    seDeleteOlderDays.SetValue(IniFile->ReadInteger(kParams, params::kDeleteOlderDays, 365));
+    cbKeepUnder = IniFile->ReadBool(kParams, params::kKeepUnder, false);
+    seKeepUnderGb.SetValue(IniFile->ReadInteger(kParams, params::kKeepUnderGb, 50));
+}
+
 void TfmSettings::LoadFileCompression()
 {
     if (!IniFile->ValueExists(kFileCompression, format::kBin)) {
@@ -222,6 +232,14 @@ void TfmSettings::SaveSettings(bool fontChanged)
     IniFile->WriteBool(kParams, params::kCallerId, cbCallerID);
     if (cbNotices || IniFile->ValueExists(kParams, params::kDesktopNotices))
         IniFile->WriteBool(kParams, params::kDesktopNotices, cbNotices);
+    // Written once the user has turned either on (or had them): a file never
+    // given them stays as it was.
+    if (cbDeleteOlder || cbKeepUnder || IniFile->ValueExists(kParams, params::kDeleteOlder)) {
+        IniFile->WriteBool(kParams, params::kDeleteOlder, cbDeleteOlder);
+        IniFile->WriteInteger(kParams, params::kDeleteOlderDays, seDeleteOlderDays.Value());
+        IniFile->WriteBool(kParams, params::kKeepUnder, cbKeepUnder);
+        IniFile->WriteInteger(kParams, params::kKeepUnderGb, seKeepUnderGb.Value());
+    }
     // Rewritten only when it names another folder: the form it was read in stays.
     if (StorageFolderFrom(IniFile->ReadString(kParams, params::kWavDir, QString())) != edWavdir)
         IniFile->WriteString(kParams, params::kWavDir, StoredStorageDir(edWavdir));

@@ -72,6 +72,11 @@ public:
     TRangeValue seRejectRings{2, 20, 6};
     // Page "Storage": the storage folder, ending in "/".
     QString edWavdir;
+    // Page "Retention": both off unless the user turns them on.
+    bool cbDeleteOlder = false;
+    TRangeValue seDeleteOlderDays{1, 36500, 365};
+    bool cbKeepUnder = false;
+    TRangeValue seKeepUnderGb{1, 100000, 50};
     // The maker's web site (under mailed recordings) and the address of
     // problem reports: Params/"WebAddress", "SupportAddress".
     QString WebAddress;
@@ -99,6 +104,7 @@ private:
     void LoadStorage();
     void LoadFileCompression();
     void LoadExternalPlayer();
+    void LoadRetention();
 
     TDescribeFormat describeFormat_;
 };

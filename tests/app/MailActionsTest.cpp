@@ -13,6 +13,7 @@
 #include "setup/Diagnostics.h"
 #include "setup/QueryMemo.h"
 #include "support/StandInMail.h"
+#include "../audio/AudioTestSupport.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -181,6 +182,74 @@ TEST_F(MailActionsTest, DiagnosticsIsLoggedAndRunsReportAProblemShowsTheDialog)
     EXPECT_EQ(prompts_.Messages(), QStringList{"Error during opening com port 7\nCOM7 does not exist"});
     Actions().ReportProblem1->trigger();
     EXPECT_EQ(prompts_.Shown.back(), "dialog: fmAskSupport");
+}
+
+}  // namespace
+
+namespace {
+
+// Files over 10 MB together are offered compressed: Yes sends Opus files
+// (sox cannot read Opus here: their Ogg header and size tell), No the WAV
+// files as before, Cancel nothing.
+TEST_F(MailActionsTest, RecordingsOverTenMegabytesAreOfferedCompressed)
+{
+    TStandInMail xdgEmail;
+    StartWithRows(2);
+    // 60 s of 48 kHz 16-bit tone each: 5.76 MB, 11.5 MB together.
+    std::vector<std::uint8_t> pcm;
+    for (int i = 0; i < 48000 * 60; ++i) {
+        const auto v = static_cast<std::int16_t>(5000 * std::sin(i * 0.05));
+        pcm.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        pcm.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+    }
+    const QByteArray wav = WavBytes(PcmBlock(48000, 16, 1), pcm);
+    const QString fileA = FileOf(ids_[0]);
+    const QString fileB = FileOf(ids_[1]);
+    for (const QString& f : {fileA, fileB}) Touch(f, wav);
+    Cat().SelectedIds.AddAll(ids_);
+
+    prompts_.AskAnswers = {TPromptButton::Cancel};
+    Actions().EmailWav1->trigger();
+    EXPECT_TRUE(xdgEmail.Calls().isEmpty());
+    ASSERT_EQ(prompts_.Shown.filter("ask:").size(), 1);
+    EXPECT_TRUE(prompts_.Shown.filter("ask:")[0].contains("11.5 MB")) << prompts_.Shown.join('\n').toStdString();
+
+    Cat().SelectedIds.AddAll(ids_);
+    prompts_.AskAnswers = {TPromptButton::No};
+    Actions().EmailWav1->trigger();
+    ASSERT_EQ(xdgEmail.Calls().size(), 1);
+    EXPECT_EQ(xdgEmail.Values(0, "--attach"), (QStringList{fileA, fileB}));
+
+    Cat().SelectedIds.AddAll(ids_);
+    prompts_.AskAnswers = {TPromptButton::Yes};
+    Actions().EmailWav1->trigger();
+    ASSERT_EQ(xdgEmail.Calls().size(), 2);
+    const QStringList sent = xdgEmail.Values(1, "--attach");
+    ASSERT_EQ(sent.size(), 2);
+    qint64 total = 0;
+    for (const QString& f : sent) {
+        EXPECT_TRUE(f.endsWith(".opus")) << f.toStdString();
+        EXPECT_EQ(QFileInfo(f).absolutePath(), QFileInfo(home_.File("Mail")).absoluteFilePath());
+        QFile opus(f);
+        ASSERT_TRUE(opus.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(opus.read(40).contains("OpusHead"));
+        total += opus.size();
+    }
+    // 16 kbit/s for two minutes: about 240 kB.
+    EXPECT_LT(total, 400'000);
+    EXPECT_TRUE(QFile::exists(fileA)) << "the recordings stay as they are";
+    EXPECT_EQ(QFileInfo(fileA).size(), wav.size());
+}
+
+TEST_F(MailActionsTest, SmallRecordingsAreMailedWithoutAQuestion)
+{
+    TStandInMail xdgEmail;
+    StartWithRows(2);
+    Cat().SelectedIds.AddAll(ids_);
+    Actions().EmailWav1->trigger();
+    EXPECT_TRUE(prompts_.Shown.filter("ask:").isEmpty());
+    ASSERT_EQ(xdgEmail.Calls().size(), 1);
+    EXPECT_EQ(xdgEmail.Values(0, "--attach").size(), 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Cancel restores, the rules that enable its controls, its choosers, the
 // storage folder and the run-at-log-on entry.
 
+#include "app/settings/RetentionPage.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/settings/SettingsRules.h"
 #include "app/settings/StorageFolder.h"
@@ -662,3 +663,31 @@ TEST_F(SettingsDialogTest, DesktopNoticesAreWrittenOnlyOnceTurnedOn)
     EXPECT_EQ(Stored("Params", "DesktopNotices"), "0");
     EXPECT_FALSE(fmSettings->cbNotices);
 }
+
+namespace {
+
+TEST_F(SettingsDialogTest, RetentionIsOffUntilCheckedAndItsValuesAreStoredAtOk)
+{
+    dialog->FormShow();
+    Page(dialog->tsStorage);
+    TRetentionPage& page = *dialog->tsRetention;
+    EXPECT_FALSE(page.cbDeleteOlder->isChecked());
+    EXPECT_FALSE(page.cbKeepUnder->isChecked());
+    Ok();
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(Stored("Params", "DeleteOlder"), "<absent>") << "never used: not written";
+
+    dialog->FormShow();
+    page.cbDeleteOlder->setChecked(true);
+    page.seDeleteOlderDays->setValue(200);
+    Ok();
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(Stored("Params", "DeleteOlder"), "1");
+    EXPECT_EQ(Stored("Params", "DeleteOlderDays"), "200");
+    EXPECT_EQ(Stored("Params", "KeepUnder"), "0");
+    dialog->FormShow();
+    EXPECT_TRUE(page.cbDeleteOlder->isChecked());
+    EXPECT_EQ(page.seDeleteOlderDays->value(), 200);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "app/phonebook/ContactForm.h"
 #include "app/phonebook/PhoneBookDialog.h"
 #include "app/SetupPrompts.h"
+#include "app/SaveAsForm.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/shell/AboutBox.h"
 #include "audio/acm/FormatChooser.h"
@@ -248,6 +249,9 @@ TEST_F(WindowFit, TheDialogs)
     }
     TfmVoEqzer voEqzer;
     Check(&voEqzer, QStringLiteral("voice-equalizer"));
+    TSaveAsForm saveAs;
+    saveAs.Prepare(3, QStringLiteral("/home/someone/Recordings shared with the family"));
+    Check(&saveAs, QStringLiteral("save-as"));
 }
 
 TEST_F(WindowFit, TheModemSetUpWindows)

@@ -25,6 +25,10 @@ cases=(
   "notify/DesktopNotices.cpp|audio/WaveFormat.h"
   "library/RecordingsLibrary.cpp|notify/DesktopNotices.h"
   "engine/ModemEngine.cpp|notify/NotificationService.h"
+  "retention/Retention.cpp|engine/ModemEngine.h"
+  "retention/Retention.cpp|app/ProgramEntry.h"
+  "retention/RetentionPlan.cpp|audio/WaveFormat.h"
+  "retention/RetentionPlan.cpp|log/Monitor.h"
   "contacts/PhoneBook.cpp|engine/ModemEngine.h"
   "contacts/PhoneBook.cpp|audio/WaveFormat.h"
   "contacts/PhoneBook.cpp|app/CallerIdWindow.h"
@@ -61,6 +65,8 @@ printf '#include "profile/ProgramState.h"\n' >>"$work/src/settings/SettingsStore
 printf '#include "library/catalogue/Catalogue.h"\n#include "settings/SettingsStore.h"\n#include "platform/Clock.h"\n' \
     >>"$work/src/notify/DesktopNotices.cpp"
 printf '#include "notify/DesktopNotices.h"\n' >>"$work/src/app/ProgramEntry.cpp"
+printf '#include "library/tree/FolderTree.h"\n' >>"$work/src/retention/RetentionPlan.cpp"
+printf '#include "platform/Clock.h"\n' >>"$work/src/retention/RetentionPlan.cpp"
 printf '#include "library/catalogue/Catalogue.h"\n' >>"$work/src/contacts/PhoneBook.cpp"
 printf '#include "contacts/PhoneBook.h"\n' >>"$work/src/app/ProgramEntry.cpp"
 "$check" "$work/src" >/dev/null || { echo "FAIL: allowed includes were refused"; failed=1; }

@@ -448,3 +448,38 @@ TEST_F(FolderTreeTest, AFolderTheTreeFileLacksGetsANodeOfItsOwn)
 }
 
 }  // namespace
+
+TEST_F(FolderTreeTest, KeepInThePopUpMarksAFolderWithEverythingBelowItAndIsSavedAtOnce)
+{
+    Start();
+    BuildSample();
+    QAction* keep = Control().KeepNode1;
+    EXPECT_TRUE(Control().PopupMenu()->actions().contains(keep));
+    Select("Clients");
+    EXPECT_FALSE(keep->isChecked());
+    keep->trigger();
+    EXPECT_TRUE(keep->isChecked());
+    QStringList expected;
+    for (const char* path : {"Clients", "Clients/2006", "Clients/2006/Q1", "Clients/Archive"})
+        expected << TFolderTree::FolderId(Node(path));
+    EXPECT_EQ(Tree().KeptFolderIds(), expected);
+    // Below a kept folder the mark shows, but is released only where it was set.
+    Select("Clients/2006");
+    EXPECT_TRUE(keep->isChecked());
+    EXPECT_FALSE(keep->isEnabled());
+    Select("Private");
+    EXPECT_FALSE(keep->isChecked());
+    EXPECT_TRUE(keep->isEnabled());
+
+    // On disk before any idle moment or close.
+    const TTreeFileContents saved = LoadTreeFile(home_.File("Tree.ini"));
+    ASSERT_EQ(saved.Nodes.size(), 6u);
+    EXPECT_TRUE(saved.Nodes[1].Keep);
+    EXPECT_FALSE(saved.Nodes[2].Keep);
+    Restart();
+    EXPECT_EQ(Tree().KeptFolderIds(), expected);
+
+    Select("Clients");
+    Control().KeepNode1->trigger();
+    EXPECT_TRUE(Tree().KeptFolderIds().isEmpty());
+}

@@ -11,7 +11,7 @@ namespace qvr {
 
 bool operator==(const TTreeNodeRecord& a, const TTreeNodeRecord& b)
 {
-    return a.Level == b.Level && a.Name == b.Name && a.FolderId == b.FolderId && a.Expanded == b.Expanded;
+    return a.Level == b.Level && a.Name == b.Name && a.FolderId == b.FolderId && a.Expanded == b.Expanded && a.Keep == b.Keep;
 }
 
 void PrintTo(const TTreeNodeRecord& n, std::ostream* os)
@@ -123,3 +123,25 @@ TEST(TreeFile, AnOldTreeTextGivesLevelsByTabsAndEveryNodeExpanded)
 }
 
 }  // namespace
+
+TEST(TreeFile, KeptFoldersAreMarkedInASectionThatOnlyExistsWhileOneIs)
+{
+    test::TTestHome home(false);
+    const QString file = home.File("Tree.ini");
+    std::vector<TTreeNodeRecord> nodes = {{0, "General", "1", false}, {0, "Clients", "2", true}, {1, "2006", "3", false}};
+    SaveTreeFile(file, nodes);
+    const TIniFile ini(file);
+    EXPECT_FALSE(ini.SectionExists("Keep")) << "a tree without kept folders is written as before";
+
+    nodes[1].Keep = true;
+    SaveTreeFile(file, nodes);
+    EXPECT_EQ(ini.ReadSection("Keep"), QStringList{"Node1"});
+    const TTreeFileContents loaded = LoadTreeFile(file);
+    ASSERT_EQ(loaded.Nodes.size(), 3u);
+    EXPECT_EQ((std::vector<bool>{loaded.Nodes[0].Keep, loaded.Nodes[1].Keep, loaded.Nodes[2].Keep}),
+              (std::vector<bool>{false, true, false}));
+
+    nodes[1].Keep = false;
+    SaveTreeFile(file, nodes);
+    EXPECT_FALSE(ini.SectionExists("Keep")) << "releasing the last one removes the section";
+}

@@ -1,5 +1,7 @@
 #include "app/settings/SettingsDialog.h"
 
+#include "app/settings/RetentionPage.h"
+
 #include "app/settings/StorageFolder.h"
 #include "app/settings/StorageMove.h"
 #include "audio/AudioConvertor.h"
@@ -377,6 +379,7 @@ QWidget* TSettingsDialog::BuildStorage()
     column->addWidget(Label18);
     column->addWidget(OvcMeter1);
     column->addLayout(legend);
+    column->addWidget(tsRetention = new TRetentionPage(settings_));
     column->addStretch(1);
     return page;
 }
@@ -438,6 +441,7 @@ void TSettingsDialog::ShowSettings()
     Show(cbRejectCall, s.cbRejectCall);
     Show(seRejectRings, s.seRejectRings);
     edWavdir->setText(s.edWavdir);
+    tsRetention->ShowSettings();
 }
 
 void TSettingsDialog::ShowStartupFolder()

@@ -31,6 +31,7 @@ namespace qvr {
 
 class TfmModem;
 class TfmSettings;
+class TRetentionPage;
 class TSpecModemForm;
 
 // "Find modems" needs the modem's port to itself: what the dialog asks of
@@ -139,6 +140,8 @@ public:
     QToolButton* sbWavDir = nullptr;
     QLabel* Label18 = nullptr;
     QProgressBar* OvcMeter1 = nullptr;
+    // Retention, below the storage folder it keeps in bounds.
+    TRetentionPage* tsRetention = nullptr;
 
 public slots:
     // Escape and the window's close button: as Cancel, also once "Find

@@ -33,12 +33,13 @@ void BuildMainMenus(QWidget* owner, QMenuBar* bar, TMainActions& a)
     a.MoveTo1 = Make(owner, "MoveTo1", QStringLiteral("Move to..."));
     a.CopyToFolder1 = Make(owner, "CopyToFolder1", QStringLiteral("Copy to folder..."));
     a.EmailWav1 = Make(owner, "EmailWav1", QStringLiteral("Email wav file to..."));
+    a.SaveAs1 = Make(owner, "SaveAs1", QStringLiteral("Save as..."));
     a.Search1 = Make(owner, "Search1", QStringLiteral("Search..."), QKeySequence(Qt::CTRL | Qt::Key_F));
     a.ExportCallLog1 = Make(owner, "ExportCallLog1", QStringLiteral("Export call log..."));
     a.Exit1 = Make(owner, "Exit1", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X), true);
     // Ctrl+X stays for the program's users; Ctrl+Q is how Linux programs quit.
     a.Exit1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Q)});
-    file->addActions({a.Memo1, a.Delete1, a.MoveTo1, a.CopyToFolder1, a.EmailWav1, a.Search1});
+    file->addActions({a.Memo1, a.Delete1, a.MoveTo1, a.CopyToFolder1, a.SaveAs1, a.EmailWav1, a.Search1});
     file->addSeparator();
     file->addAction(a.ExportCallLog1);
     file->addSeparator();

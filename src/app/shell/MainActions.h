@@ -17,6 +17,7 @@ namespace qvr {
 struct TMainActions : TListActions, TTreeActions {
     // File
     QAction* ExportCallLog1 = nullptr;  // "Export call log..."
+    QAction* SaveAs1 = nullptr;  // the marked recordings as Opus, MP3, FLAC or 16-bit WAV
     QAction* Exit1 = nullptr;
     // Recorder (menu items run the same handlers as the player row buttons)
     QAction* Play1 = nullptr;

@@ -361,6 +361,61 @@ QStringList TCatalogue::RecordingFilesIn(const QString& folder)
     return files;
 }
 
+std::vector<TRecordingFile> TCatalogue::RecordingFiles()
+{
+    TCatalogueTable& r = recordings_;
+    const int stampField = r.FieldIndex(kFileStamp);
+    const int channelField = r.FieldIndex(QStringLiteral("Channel"));
+    const int idField = r.FieldIndex(QStringLiteral("Id"));
+    const int folderField = r.FieldIndex(kFolderId);
+    const int dateField = r.FieldIndex(QStringLiteral("DateS"));
+    const int timeField = r.FieldIndex(QStringLiteral("TimeS"));
+    std::vector<TRecordingFile> out;
+    for (const auto& [rowId, values] : r.AllRows()) {
+        TRecordingFile f;
+        f.Id = values[idField].toString();
+        f.FolderId = values[folderField].toString();
+        f.Start = QDateTime::fromString(values[stampField].toString(), kStampFormat);
+        if (!f.Start.isValid()) {
+            try {
+                f.Start = QDateTime(ParseShortDate(values[dateField].toString()),
+                                    ParseTime(values[timeField].toString()));
+            } catch (const std::exception&) {
+                f.Start = QDateTime();
+            }
+        }
+        if (f.Start.isValid()) {
+            f.Path = Wav(RecordingFileNameFor(values[channelField].toInt(), f.Start.date(), f.Start.time()));
+            // Still under the older name (its "Id") until it is next used.
+            if (!QFileInfo::exists(f.Path) && !f.Id.isEmpty() && !f.Id.contains(QLatin1Char('/')) &&
+                QFileInfo::exists(Wav(f.Id)))
+                f.Path = Wav(f.Id);
+        }
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+bool TCatalogue::DeleteRecording(const TRecordingFile& recording)
+{
+    const QString shownFolder = CurrentFolderId();
+    const QString shownRow = recordings_.CurrentRow() >= 0 ? recordings_.FieldText(QStringLiteral("Id")) : QString();
+    // Whatever happens, the user goes on seeing the folder and row shown before.
+    struct TShownAgain {
+        TCatalogue& c;
+        const QString& folder;
+        const QString& row;
+        ~TShownAgain()
+        {
+            if (!folder.isEmpty() && c.CurrentFolderId() != folder) c.LocateFolder(folder);
+            if (!row.isEmpty()) c.recordings_.Locate(QStringLiteral("Id"), row);
+        }
+    } shownAgain{*this, shownFolder, shownRow};
+    if (!LocateFolder(recording.FolderId) || !recordings_.Locate(QStringLiteral("Id"), recording.Id)) return false;
+    recordings_.Delete();
+    return true;
+}
+
 void TCatalogue::SaveTable(TCatalogueTable& table)
 {
     table.Flush();

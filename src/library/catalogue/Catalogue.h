@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace qvr {
 
 // The row of a finished recording, as it is entered.
@@ -21,6 +23,14 @@ struct TRecordingRow {
     qint64 Seconds = 0;
     QString Comment;   // as it goes into the row (empty: one blank)
     QString FolderId;  // a folder gone meanwhile: the current one
+};
+
+// A catalogued recording as a whole-catalogue survey sees it (retention).
+struct TRecordingFile {
+    QString Id;
+    QString FolderId;
+    QDateTime Start;  // invalid when its date no longer reads
+    QString Path;     // its WAV file, which may be missing
 };
 
 class TCatalogue : public QObject {
@@ -82,6 +92,14 @@ public:
     // catalogue, in any folder of the tree, under the current or the older
     // naming rule.
     QStringList RecordingFilesIn(const QString& folder);
+
+    // Every recording of every folder, in stored order, with its file.
+    std::vector<TRecordingFile> RecordingFiles();
+    // Deletes the recording's row and then its file exactly as "Delete..."
+    // does, in whichever folder it is; the folder and row shown before stay
+    // shown. False when the row is gone; a row whose file cannot be told
+    // throws, row and file kept.
+    bool DeleteRecording(const TRecordingFile& recording);
 
     // Posts a pending change and writes the table through to its file.
     void SaveTable(TCatalogueTable& table);

@@ -119,8 +119,32 @@ std::vector<QTreeWidgetItem*> TFolderTree::Nodes() const
 std::vector<TTreeNodeRecord> TFolderTree::Records() const
 {
     std::vector<TTreeNodeRecord> out;
-    for (QTreeWidgetItem* n : Nodes()) out.push_back({Level(n), n->text(0), FolderId(n), n->isExpanded()});
+    for (QTreeWidgetItem* n : Nodes())
+        out.push_back({Level(n), n->text(0), FolderId(n), n->isExpanded(), n->data(0, kKeepRole).toBool()});
     return out;
+}
+
+bool TFolderTree::Kept(const QTreeWidgetItem* node)
+{
+    for (const QTreeWidgetItem* n = node; n; n = n->parent()) {
+        if (n->data(0, kKeepRole).toBool()) return true;
+    }
+    return false;
+}
+
+void TFolderTree::SetKept(QTreeWidgetItem* node, bool keep)
+{
+    node->setData(0, kKeepRole, keep);
+    node->setToolTip(0, keep ? QStringLiteral("Kept: recordings here are never deleted by retention") : QString());
+}
+
+QStringList TFolderTree::KeptFolderIds() const
+{
+    QStringList ids;
+    for (QTreeWidgetItem* n : Nodes()) {
+        if (Kept(n)) ids << FolderId(n);
+    }
+    return ids;
 }
 
 void TFolderTree::Build(const std::vector<TTreeNodeRecord>& nodes)
@@ -131,6 +155,7 @@ void TFolderTree::Build(const std::vector<TTreeNodeRecord>& nodes)
     for (const TTreeNodeRecord& r : nodes) {
         const size_t level = static_cast<size_t>(std::clamp<int>(r.Level, 0, static_cast<int>(lastAtLevel.size())));
         QTreeWidgetItem* node = NewNode(level == 0 ? nullptr : lastAtLevel[level - 1], -1, r.Name, r.FolderId);
+        if (r.Keep) SetKept(node, true);
         lastAtLevel.resize(level + 1);
         lastAtLevel[level] = node;
         made.push_back(node);

@@ -24,6 +24,7 @@ public:
 
     static constexpr int kFolderIdRole = Qt::UserRole;
     static constexpr int kImageRole = Qt::UserRole + 1;
+    static constexpr int kKeepRole = Qt::UserRole + 2;
 
     // A node named `name` for `folderId`, as child `index` of `parent`
     // (top level when null; at the end when index is -1), with image 1.
@@ -40,6 +41,11 @@ public:
     std::vector<QTreeWidgetItem*> Nodes() const;
     static std::vector<QTreeWidgetItem*> Subtree(QTreeWidgetItem* node);
     std::vector<TTreeNodeRecord> Records() const;
+    // A folder marked "Keep", and every folder below it, is left alone by
+    // retention.
+    static bool Kept(const QTreeWidgetItem* node);
+    static void SetKept(QTreeWidgetItem* node, bool keep);
+    QStringList KeptFolderIds() const;
     // Replaces every node by `nodes` (levels as ShapeTree leaves them).
     void Build(const std::vector<TTreeNodeRecord>& nodes);
     void ExpandWithEverythingBelow(QTreeWidgetItem* node);

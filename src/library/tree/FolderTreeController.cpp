@@ -43,6 +43,12 @@ TFolderTreeController::TFolderTreeController(TFolderTree& tree, TCatalogue& cata
     popup_->addActions({a.ExpandNode1, a.CollapseNode1});
     popup_->addSeparator();
     popup_->addActions({a.ExpandAll1, a.CollapseAll1});
+    KeepNode1 = new QAction(QStringLiteral("Keep"), popup_);
+    KeepNode1->setObjectName(QStringLiteral("KeepNode1"));
+    KeepNode1->setCheckable(true);
+    connect(KeepNode1, &QAction::triggered, this, &TFolderTreeController::KeepNode);
+    popup_->addSeparator();
+    popup_->addAction(KeepNode1);
     tree_.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&tree_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popup_->popup(tree_.viewport()->mapToGlobal(at)); });
@@ -199,7 +205,25 @@ void TFolderTreeController::NodeSelected(QTreeWidgetItem* node)
     actions_.InsertNode1->setEnabled(!node || notFirst);
     actions_.RenameNode1->setEnabled(notFirst);
     actions_.DeleteNode1->setEnabled(notFirst);
+    // A folder kept because one above it is can only be released there.
+    KeepNode1->setChecked(node && TFolderTree::Kept(node));
+    KeepNode1->setEnabled(node && !(node->parent() && TFolderTree::Kept(node->parent())));
     UpdateExpandActions(node);
+}
+
+void TFolderTreeController::KeepNode(bool keep)
+{
+    QTreeWidgetItem* node = tree_.currentItem();
+    if (!node) return;
+    TFolderTree::SetKept(node, keep);
+    // Written at once: a mark lost to a crash could let retention delete
+    // what the user meant to keep.
+    try {
+        SaveTree();
+    } catch (const std::exception& e) {
+        if (MarkTreeSavePending) MarkTreeSavePending();
+        if (User) User->Fail(QString::fromStdString(e.what()));
+    }
 }
 
 void TFolderTreeController::UpdateExpandActions(QTreeWidgetItem* node)

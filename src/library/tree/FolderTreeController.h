@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QAction;
 class QMenu;
 class QTreeWidgetItem;
 
@@ -55,6 +56,11 @@ public:
     void CollapseNode();
     void ExpandAll();
     void CollapseAll();
+
+    // "Keep" (pop-up menu only): marks the selected folder, and what lies
+    // below it, as one retention never deletes from.
+    void KeepNode(bool keep);
+    QAction* KeepNode1 = nullptr;
 
     QMenu* PopupMenu() const { return popup_; }
 

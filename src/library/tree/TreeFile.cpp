@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace qvr {
 
@@ -15,6 +18,7 @@ namespace {
 const QString kTree = QStringLiteral("Tree");
 const QString kFolders = QStringLiteral("Folders");
 const QString kExpanded = QStringLiteral("Expanded");
+const QString kKeep = QStringLiteral("Keep");
 
 bool SameName(const QString& a, const QString& b)
 {
@@ -79,14 +83,16 @@ void SaveTreeFile(const QString& fileName, const std::vector<TTreeNodeRecord>& n
         bool drop = false;
         for (IniLine& line : ParseIniText(in.readAll())) {
             if (line.kind == IniLine::Kind::Section)
-                drop = SameName(line.name, kTree) || SameName(line.name, kFolders) || SameName(line.name, kExpanded);
+                drop = SameName(line.name, kTree) || SameName(line.name, kFolders) || SameName(line.name, kExpanded) ||
+                       SameName(line.name, kKeep);
             if (!drop) lines.push_back(std::move(line));
         }
         in.close();
     }
     if (!nodes.empty()) {
-        const QString sections[] = {kTree, kFolders, kExpanded};
-        for (const QString& section : sections) {
+        QStringList sections = {kTree, kFolders, kExpanded};
+        if (std::any_of(nodes.begin(), nodes.end(), [](const TTreeNodeRecord& n) { return n.Keep; })) sections << kKeep;
+        for (const QString& section : std::as_const(sections)) {
             if (!lines.empty()) lines.push_back(IniLine());
             lines.push_back(Section(section));
             for (size_t i = 0; i < nodes.size(); ++i) {
@@ -94,7 +100,8 @@ void SaveTreeFile(const QString& fileName, const std::vector<TTreeNodeRecord>& n
                 const QString key = QStringLiteral("Node") + QString::number(i);
                 if (section == kTree) lines.push_back(Entry(key, EncodeTreeLine(n.Level, n.Name)));
                 else if (section == kFolders) lines.push_back(Entry(key, n.FolderId));
-                else lines.push_back(Entry(key, n.Expanded ? QStringLiteral("1") : QStringLiteral("0")));
+                else if (section == kExpanded) lines.push_back(Entry(key, n.Expanded ? QStringLiteral("1") : QStringLiteral("0")));
+                else if (n.Keep) lines.push_back(Entry(key, QStringLiteral("1")));
             }
         }
     }
@@ -120,6 +127,7 @@ TTreeFileContents LoadTreeFile(const QString& fileName)
         const QString key = QStringLiteral("Node") + QString::number(i);
         contents.Nodes[i].FolderId = ini.ReadString(kFolders, key, QString());
         contents.Nodes[i].Expanded = ini.ReadBool(kExpanded, key, false);
+        contents.Nodes[i].Keep = ini.ReadBool(kKeep, key, false);
     }
     return contents;
 }

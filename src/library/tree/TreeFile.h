@@ -16,6 +16,7 @@ struct TTreeNodeRecord {
     QString Name;
     QString FolderId;
     bool Expanded = false;
+    bool Keep = false;  // retention never deletes recordings here
 };
 
 // A "Tree" line: one "#" per level, then the name. A name that itself
@@ -39,6 +40,9 @@ struct TTreeFileContents {
 };
 
 // Reads Tree.ini: the keys of "Tree" in file order are the lines.
+// Section "Keep" marks the folders retention leaves alone; it is written
+// only while some folder is marked, so files of earlier versions stay as
+// they were.
 TTreeFileContents LoadTreeFile(const QString& fileName);
 
 // Reads a Tree.d (UTF-8, or the single-byte text of older systems).
