@@ -1,5 +1,6 @@
 #include "contacts/CallerComment.h"
 #include "contacts/NumberMatch.h"
+#include "library/catalogue/CallerText.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST(CallerComment, SplitsNumberAndCallerIdName)
         {"+1-555-123-4567 Jane", "+1-555-123-4567", "Jane"},
     };
     for (const auto& c : cases) {
-        const TCommentCaller caller = SplitCallerComment(QString::fromLatin1(c.comment));
+        const TCallerParts caller = SplitCallerText(QString::fromLatin1(c.comment));
         EXPECT_EQ(caller.Number, QString::fromLatin1(c.number)) << c.comment;
         EXPECT_EQ(caller.Name, QString::fromLatin1(c.name)) << c.comment;
     }

@@ -4,6 +4,7 @@
 #include "app/shell/MainWindow.h"
 #include "contacts/CallRules.h"
 #include "contacts/CallerComment.h"
+#include "library/catalogue/CallerText.h"
 #include "contacts/NumberMatch.h"
 #include "contacts/PhoneBook.h"
 #include "engine/ModemEngine.h"
@@ -70,7 +71,7 @@ namespace {
 QString ShownNumber(const TPhoneBook& book, const QString& shown)
 {
     if (book.Find(shown) || IsWithheldNumber(shown)) return shown;
-    const TCommentCaller caller = SplitCallerComment(shown);
+    const TCallerParts caller = SplitCallerText(shown);
     return caller.Number.isEmpty() ? shown : caller.Number;
 }
 
@@ -115,7 +116,7 @@ void TPhoneBookWiring::OpenPhoneBook()
 void TPhoneBookWiring::AddCaller()
 {
     if (!Catalogue || Catalogue->Recordings().CurrentRow() < 0) return;
-    const TCommentCaller caller = SplitCallerComment(Catalogue->Recordings().FieldText(QStringLiteral("Comment")));
+    const TCallerParts caller = SplitCallerText(Catalogue->Recordings().FieldText(QStringLiteral("Comment")));
     if (!dialog_) dialog_ = std::make_unique<TPhoneBookDialog>(*book_, *rules_, &window_);
     TContact contact;
     if (const TContact* known = book_->Find(caller.Number)) {
