@@ -4,7 +4,7 @@
 
 #include "setup/CapabilityReplies.h"
 
-#include <QStringList>
+#include <QStringTokenizer>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QString reply = QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     qvr::TVsmLineParser parser;
-    for (const QString& line : reply.split(QLatin1Char('\n'))) {
-        if (!parser.ParseVsmLine(qvr::TrimBlanks(line))) continue;
+    for (const QStringView line : QStringView(reply).tokenize(QLatin1Char('\n'))) {
+        if (!parser.ParseVsmLine(qvr::TrimBlanks(line.toString()))) continue;
         const QString name = parser.Current.Name.Text();
         if (name != "UNSIGNED PCM" && name != "SIGNED PCM" && name != "ULAW" && name != "ALAW" && name != "IMA ADPCM")
             std::abort();

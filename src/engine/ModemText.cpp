@@ -38,11 +38,6 @@ qsizetype FindLine(const QString& text, const char* word)
     return at;
 }
 
-bool HasEither(const QString& text, const char* lower, const char* upper)
-{
-    return FindLine(text, lower) >= 0 || FindLine(text, upper) >= 0;
-}
-
 bool IsBlankOrControl(QChar c)
 {
     return c.unicode() <= 0x20 || c.unicode() == 0x7F;
@@ -61,9 +56,20 @@ QString TrimControls(const QString& text)
 
 QString FindReplyWord(const QString& rxText)
 {
-    if (HasEither(rxText, "ok", "OK")) return QStringLiteral("ok");
-    if (HasEither(rxText, "error", "ERROR")) return QStringLiteral("error");
-    if (HasEither(rxText, "connect", "CONNECT")) return QStringLiteral("connect");
+    // One pass over the lines, as this runs at every arrival while a command
+    // waits: "ok" wins wherever it stands, then "error", then "connect".
+    bool error = false;
+    bool connect = false;
+    const bool ok = AnyLine(rxText, [&](qsizetype begin, qsizetype length) {
+        const QStringView line = QStringView(rxText).sliced(begin, length);
+        if (line == QLatin1String("ok") || line == QLatin1String("OK")) return true;
+        error = error || line == QLatin1String("error") || line == QLatin1String("ERROR");
+        connect = connect || line == QLatin1String("connect") || line == QLatin1String("CONNECT");
+        return false;
+    });
+    if (ok) return QStringLiteral("ok");
+    if (error) return QStringLiteral("error");
+    if (connect) return QStringLiteral("connect");
     return QString();
 }
 

@@ -61,15 +61,56 @@ bool ReadInteger(const QString& text, int& value)
     return ok;
 }
 
-}  // namespace
+// Where `word` (upper case) first stands in `text`, ASCII letters in either
+// case; -1 when nowhere. Looks without making an upper-case copy.
+qsizetype IndexOfAsciiWord(QStringView text, QStringView word)
+{
+    for (qsizetype at = 0; at + word.size() <= text.size(); ++at) {
+        qsizetype i = 0;
+        while (i < word.size()) {
+            char16_t c = text[at + i].unicode();
+            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+            if (c != word[i].unicode()) break;
+            ++i;
+        }
+        if (i == word.size()) return at;
+    }
+    return -1;
+}
 
-QString TrimBlanks(const QString& text)
+QStringView TrimmedView(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text[begin].unicode() <= 32) ++begin;
     while (end > begin && text[end - 1].unicode() <= 32) --end;
-    return text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
+}
+
+// How many `separator`s the line has outside its parenthesised parts, as
+// RemoveParenthesised would leave it.
+qsizetype CountOutsideParentheses(QStringView line, QChar separator)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == QLatin1Char('(')) {
+            const qsizetype close = line.indexOf(QLatin1Char(')'), i);
+            if (close < 0) break;
+            i = close;
+        } else if (line[i] == separator) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+QString TrimBlanks(const QString& text)
+{
+    const QStringView trimmed = TrimmedView(text);
+    // A line that needs no trim is shared, not copied.
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 QString AsciiUpper(const QString& text)
@@ -114,7 +155,7 @@ QString ChooseSampleRate(const QString& bits, const QString& rates)
 
 void ParseGainRange(QString reply, const QString& prefix, std::pair<int, int>& range)
 {
-    const qsizetype at = AsciiUpper(reply).indexOf(prefix);
+    const qsizetype at = IndexOfAsciiWord(reply, prefix);
     if (at >= 0) reply.remove(at, prefix.size());
     for (const QChar paren : {QLatin1Char('('), QLatin1Char(')')}) {
         const qsizetype p = reply.indexOf(paren);
@@ -131,19 +172,15 @@ void ParseGainRange(QString reply, const QString& prefix, std::pair<int, int>& r
     range = min < max ? std::pair{min, max} : std::pair{-1, -1};
 }
 
-QString TVsmLineParser::NextItem(QString& rest) const
+QString TVsmLineParser::NextItem(QStringView& rest) const
 {
-    rest = TrimBlanks(rest);
-    QString item;
-    if (rest.startsWith(QLatin1Char('('))) {
-        const qsizetype close = rest.indexOf(QLatin1Char(')'));
-        item = close < 0 ? rest : rest.left(close + 1);
-    } else {
-        const qsizetype sep = rest.indexOf(Separator);
-        item = sep < 0 ? rest : rest.left(sep);
-    }
-    rest = TrimBlanks(rest.mid(item.size()));
-    if (!rest.isEmpty()) rest.remove(0, 1);
+    rest = TrimmedView(rest);
+    qsizetype end = rest.startsWith(QLatin1Char('(')) ? rest.indexOf(QLatin1Char(')')) : rest.indexOf(Separator);
+    if (end >= 0 && rest[end] == QLatin1Char(')')) ++end;
+    if (end < 0) end = rest.size();
+    QString item = rest.first(end).toString();
+    rest = TrimmedView(rest.sliced(end));
+    if (!rest.isEmpty()) rest = rest.sliced(1);
     for (const QChar paren : {QLatin1Char('('), QLatin1Char(')')}) {
         const qsizetype p = item.indexOf(paren);
         if (p >= 0) item.remove(p, 1);
@@ -154,14 +191,15 @@ QString TVsmLineParser::NextItem(QString& rest) const
 bool TVsmLineParser::ParseVsmLine(const QString& text)
 {
     Current = TCompressionRec{};
-    QString line = text;
-    const qsizetype prefix = AsciiUpper(line).indexOf(QLatin1String("+VSM:"));
-    if (prefix >= 0) line.remove(prefix, 5);
+    QString unprefixed = text;
+    const qsizetype prefix = IndexOfAsciiWord(unprefixed, u"+VSM:");
+    if (prefix >= 0) unprefixed.remove(prefix, 5);
+    QStringView line = unprefixed;
     if (line.contains(QLatin1Char(','))) Separator = QLatin1Char(',');
     else if (line.contains(QLatin1Char(';'))) Separator = QLatin1Char(';');
     else return false;
 
-    const qsizetype items = 1 + RemoveParenthesised(line).count(Separator);
+    const qsizetype items = 1 + CountOutsideParentheses(line, Separator);
     TCompressionRec& c = Current;
     if (items == 3) {
         c.cml = NextItem(line);
@@ -179,8 +217,11 @@ bool TVsmLineParser::ParseVsmLine(const QString& text)
         }
     }
 
-    if (AsciiUpper(c.cmid.Text()) == QLatin1String("SIGNED LINEAR")) c.cmid = QStringLiteral("SIGNED PCM");
-    const QString upperCmid = AsciiUpper(c.cmid.Text());
+    QString upperCmid = AsciiUpper(c.cmid.Text());
+    if (upperCmid == QLatin1String("SIGNED LINEAR")) {
+        c.cmid = QStringLiteral("SIGNED PCM");
+        upperCmid = c.cmid.Text();
+    }
     const QString name = NormalisedName(upperCmid);
     if (name.isEmpty()) return false;
     c.Name = name;

@@ -54,7 +54,7 @@ public:
     QString BuildVsmCommand() const;
 
     // Takes the next item off the front of `rest`.
-    QString NextItem(QString& rest) const;
+    QString NextItem(QStringView& rest) const;
 };
 
 // The line of "Modem compressions" for a row: Name,cml,bps,tm,vsr,scs,sel.

@@ -16,7 +16,8 @@ TEST(ModemText, ReplyWordsAreWholeLinesInOneOfTheirTwoSpellings)
     for (const Case& c : {Case{"\r\nOK\r\n", "ok"}, Case{"\r\nok\n", "ok"}, Case{"OK\r", "ok"},
                           Case{"\r\nOk\r\n", ""}, Case{"\r\nERROR\r\n", "error"}, Case{"Error\r\n", ""},
                           Case{"OK\r\nERROR\r\n", "ok"}, Case{"ERROR\r\nOK\r\n", "ok"},
-                          Case{"\r\nCONNECT\r\n", "connect"}, Case{"Connect\r\n", ""}, Case{"RING\r\n", ""},
+                          Case{"\r\nCONNECT\r\n", "connect"}, Case{"CONNECT\r\nERROR\r\n", "error"},
+                          Case{"Connect\r\n", ""}, Case{"RING\r\n", ""},
                           Case{"", ""},
                           // Not yet a line, or a word inside a line: no reply.
                           Case{"\r\nOK", ""}, Case{"ERROR then OK\r\n", ""}, Case{"OK \r\n", ""},
