@@ -110,7 +110,9 @@ TEST_F(ProgramProcess, HelpVersionAndUnknownOptionsTouchNoFile)
         EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardOutput()).contains(c.out)) << at;
         const QString err = QString::fromLocal8Bit(p.readAllStandardError());
         EXPECT_TRUE(err.contains(c.err)) << at;
-        if (c.exit == 2) EXPECT_TRUE(err.contains("Usage: qvr")) << at;
+        if (c.exit == 2) {
+            EXPECT_TRUE(err.contains("Usage: qvr")) << at;
+        }
         EXPECT_FALSE(QFileInfo::exists(folder)) << at << ": the program folder was made";
     }
 }

@@ -245,7 +245,9 @@ TEST_F(WindowFit, TheDialogs)
     const std::vector<QLabel*>& labels = volLevel.trbPanel->Labels();
     for (std::size_t i = 0; i < labels.size(); ++i) {
         EXPECT_TRUE(volLevel.trbPanel->rect().contains(labels[i]->geometry())) << labels[i]->text().toStdString();
-        if (i > 0) EXPECT_FALSE(labels[i]->geometry().intersects(labels[i - 1]->geometry()));
+        if (i > 0) {
+            EXPECT_FALSE(labels[i]->geometry().intersects(labels[i - 1]->geometry()));
+        }
     }
     TfmVoEqzer voEqzer;
     Check(&voEqzer, QStringLiteral("voice-equalizer"));
