@@ -16,13 +16,16 @@ void CheckCards(const QList<qvr::TContactCard>& cards)
 {
     for (const qvr::TContactCard& card : cards) {
         if (card.Name.isEmpty() || card.Numbers.isEmpty()) std::abort();
-        for (const QString& n : card.Numbers) {
+        for (qsizetype i = 0; i < card.Numbers.size(); ++i) {
+            const QString& n = card.Numbers[i];
             if (n.isEmpty()) std::abort();
             const QString digits = qvr::SignificantDigits(n);
             if (digits.startsWith(QLatin1Char('0'))) std::abort();
             if (!digits.isEmpty() && !qvr::DigitsMatch(digits, digits)) std::abort();
-            for (const QString& other : card.Numbers)
-                if (qvr::SameNumber(n, other) != qvr::SameNumber(other, n)) std::abort();
+            // Each against the next: a card may hold hundreds of numbers, and
+            // every pair would make an input's work grow with their square.
+            const QString& other = card.Numbers[(i + 1) % card.Numbers.size()];
+            if (qvr::SameNumber(n, other) != qvr::SameNumber(other, n)) std::abort();
         }
     }
 }

@@ -41,16 +41,26 @@ QByteArray QuotedPrintable(const QByteArray& value)
     return out;
 }
 
+// Looked at for every physical line (a quoted-printable soft break), so it
+// compares in place rather than building the strings it looks for.
 bool HasParam(const TVCardLine& line, const char* name, const char* value)
 {
-    const QByteArray bare(value);
-    const QByteArray named = QByteArray(name) + '=' + bare;
+    const QByteArrayView bare(value);
+    const QByteArrayView key(name);
+    const auto isValue = [&bare](QByteArrayView v) {
+        return v == bare || (v.size() == bare.size() + 2 && v.startsWith('"') && v.endsWith('"') &&
+                             v.sliced(1, bare.size()) == bare);
+    };
     for (const QByteArray& p : line.Params) {
-        if (p == bare || p == named) return true;
+        if (p == bare) return true;
+        if (p.size() <= key.size() || !p.startsWith(key) || p[key.size()] != '=') continue;
         // vCard 3.0 and 4.0 list several values after one name.
-        if (p.startsWith(QByteArray(name) + '=')) {
-            for (const QByteArray& v : p.mid(qstrlen(name) + 1).split(','))
-                if (v == bare || v == '"' + bare + '"') return true;
+        const QByteArrayView values = QByteArrayView(p).sliced(key.size() + 1);
+        qsizetype begin = 0;
+        for (qsizetype i = 0; i <= values.size(); ++i) {
+            if (i < values.size() && values[i] != ',') continue;
+            if (isValue(values.sliced(begin, i - begin))) return true;
+            begin = i + 1;
         }
     }
     return false;
@@ -110,18 +120,21 @@ QString NumberFromTel(const QString& value)
     return Unescape(n, false).join(QString()).simplified();
 }
 
-// The physical lines unfolded into logical ones.
+// The physical lines unfolded into logical ones. Lines are read in place;
+// only what a logical line keeps is copied.
 QList<TVCardLine> LogicalLines(const QByteArray& data)
 {
     QList<TVCardLine> lines;
-    QList<QByteArray> physical = data.split('\n');
-    for (QByteArray& l : physical)
-        if (l.endsWith('\r')) l.chop(1);
     bool qpSoftBreak = false;
-    for (qsizetype i = 0; i < physical.size(); ++i) {
-        const QByteArray& raw = physical[i];
-        const int number = static_cast<int>(i + 1);
-        if (!lines.isEmpty() && (qpSoftBreak || (!raw.isEmpty() && (raw[0] == ' ' || raw[0] == '\t')))) {
+    // As many lines as "\n"s and one more: the last may be empty.
+    qsizetype begin = 0;
+    for (int number = 1; begin <= data.size(); ++number) {
+        const qsizetype newline = data.indexOf('\n', begin);
+        const qsizetype end = newline < 0 ? data.size() : newline;
+        QByteArrayView raw = QByteArrayView(data).sliced(begin, end - begin);
+        begin = end + 1;
+        if (raw.endsWith('\r')) raw.chop(1);
+        if (!lines.isEmpty() && (qpSoftBreak || raw.startsWith(' ') || raw.startsWith('\t'))) {
             // A folded line goes on without its first blank; a quoted-printable
             // soft break ("=" at the end) goes on without the "=".
             TVCardLine& last = lines.back();
@@ -129,27 +142,28 @@ QList<TVCardLine> LogicalLines(const QByteArray& data)
                 last.Value.chop(1);
                 last.Value += raw;
             } else {
-                last.Value += raw.mid(1);
+                last.Value += raw.sliced(1);
             }
+        } else if (raw.trimmed().isEmpty()) {
+            qpSoftBreak = false;
+            continue;
         } else {
-            if (raw.trimmed().isEmpty()) {
-                qpSoftBreak = false;
-                continue;
-            }
             TVCardLine line;
             line.Number = number;
             const qsizetype colon = raw.indexOf(':');
-            const QByteArray head = colon < 0 ? raw : raw.left(colon);
-            line.Value = colon < 0 ? QByteArray() : raw.mid(colon + 1);
-            QList<QByteArray> fields = head.split(';');
-            QByteArray name = fields.takeFirst().trimmed().toUpper();
-            const qsizetype dot = name.lastIndexOf('.');
-            if (dot >= 0) name = name.mid(dot + 1);
-            line.Name = name;
-            for (const QByteArray& f : fields) line.Params << f.trimmed().toUpper();
+            const QByteArrayView head = colon < 0 ? raw : raw.first(colon);
+            if (colon >= 0) line.Value = raw.sliced(colon + 1).toByteArray();
+            qsizetype field = 0;
+            for (qsizetype i = 0; i <= head.size(); ++i) {
+                if (i < head.size() && head[i] != ';') continue;
+                const QByteArray text = head.sliced(field, i - field).trimmed().toByteArray().toUpper();
+                if (field == 0) line.Name = text.mid(text.lastIndexOf('.') + 1);
+                else line.Params << text;
+                field = i + 1;
+            }
             lines << line;
         }
-        TVCardLine& last = lines.back();
+        const TVCardLine& last = lines.back();
         qpSoftBreak = HasParam(last, "ENCODING", "QUOTED-PRINTABLE") && last.Value.endsWith('=');
     }
     return lines;
