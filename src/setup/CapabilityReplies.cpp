@@ -87,23 +87,6 @@ QStringView TrimmedView(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-// How many `separator`s the line has outside its parenthesised parts, as
-// RemoveParenthesised would leave it.
-qsizetype CountOutsideParentheses(QStringView line, QChar separator)
-{
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == QLatin1Char('(')) {
-            const qsizetype close = line.indexOf(QLatin1Char(')'), i);
-            if (close < 0) break;
-            i = close;
-        } else if (line[i] == separator) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 }  // namespace
 
 QString TrimBlanks(const QString& text)
@@ -122,14 +105,19 @@ QString AsciiUpper(const QString& text)
     return out;
 }
 
-QString RemoveParenthesised(const QString& line)
+qsizetype CountOutsideParentheses(QStringView line, QChar separator)
 {
-    QString out = line;
-    for (qsizetype open = out.indexOf(QLatin1Char('(')); open >= 0; open = out.indexOf(QLatin1Char('('), open)) {
-        const qsizetype close = out.indexOf(QLatin1Char(')'), open);
-        out.remove(open, close < 0 ? out.size() - open : close - open + 1);
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == QLatin1Char('(')) {
+            const qsizetype close = line.indexOf(QLatin1Char(')'), i);
+            if (close < 0) break;
+            i = close;
+        } else if (line[i] == separator) {
+            ++count;
+        }
     }
-    return out;
+    return count;
 }
 
 QString ChooseSampleRate(const QString& bits, const QString& rates)

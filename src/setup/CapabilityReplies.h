@@ -19,10 +19,10 @@ QString TrimBlanks(const QString& text);
 // Upper case of ASCII letters only.
 QString AsciiUpper(const QString& text);
 
-// The line with every parenthesised part removed, "(" and ")" included. A
-// "(" without a ")" after it takes the rest of the line; a ")" with no "("
-// before it stays.
-QString RemoveParenthesised(const QString& line);
+// How many `separator`s stand outside the line's parenthesised parts, "("
+// to ")": a list of rates in parentheses is one item. A "(" without a ")"
+// after it takes the rest of the line; a ")" with no "(" before it is text.
+qsizetype CountOutsideParentheses(QStringView line, QChar separator);
 
 // The rate to record with among `rates` (a single rate, a list or a range,
 // parentheses already removed), for a coding of `bits` bits per sample: the

@@ -145,12 +145,16 @@ TEST(VsmLine, AValueLongerThanThirtyCharactersIsCut)
     EXPECT_EQ(p.Current.cmid.Text(), R"("UNSIGNED PCM with a very long)");
 }
 
-TEST(VsmLine, RemovingParenthesesAlwaysEnds)
+TEST(VsmLine, SeparatorsAreCountedOutsideParentheses)
 {
-    const char* cases[][2] = {
-        {"a(b)c(d)e", "ace"}, {"a(b", "a"}, {"a)b(c", "a)b"}, {"((x)y)z", "y)z"}, {")(", ")"}, {"", ""},
+    const struct {
+        const char* line;
+        qsizetype count;
+    } cases[] = {
+        {"a,(b,c),d,(e,f)", 3}, {"a,(b,", 1}, {"a),b(c,", 1}, {"((x,),y),z", 2}, {"),(,", 1}, {"", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(RemoveParenthesised(c[0]), QLatin1String(c[1])) << c[0];
+    for (const auto& c : cases)
+        EXPECT_EQ(CountOutsideParentheses(QString::fromLatin1(c.line), QLatin1Char(',')), c.count) << c.line;
 }
 
 TEST(SampleRate, LastCandidateOfTheWidthsOrderWins)
