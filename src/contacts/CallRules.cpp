@@ -1,7 +1,7 @@
 #include "contacts/CallRules.h"
 
-#include "contacts/NumberMatch.h"
 #include "contacts/PhoneBook.h"
+#include "library/catalogue/CallerText.h"
 #include "settings/IniKeys.h"
 #include "settings/config/IniFile.h"
 

@@ -40,13 +40,4 @@ bool SameNumber(QStringView a, QStringView b)
     return DigitsMatch(SignificantDigits(a), SignificantDigits(b));
 }
 
-bool IsWithheldNumber(QStringView number)
-{
-    const QStringView n = number.trimmed();
-    for (const char* withheld : {"P", "O", "PRIVATE", "ANONYMOUS"}) {
-        if (n.compare(QLatin1String(withheld), Qt::CaseInsensitive) == 0) return true;
-    }
-    return false;
-}
-
 }  // namespace qvr

@@ -32,8 +32,4 @@ bool DigitsMatch(QStringView a, QStringView b);
 // Whether numbers `a` and `b`, as written, are one number.
 bool SameNumber(QStringView a, QStringView b);
 
-// The caller withheld the number, or the network could not pass it on:
-// "P" (private), "O" (out of area), "PRIVATE" or "ANONYMOUS", in any case.
-bool IsWithheldNumber(QStringView number);
-
 }  // namespace qvr

@@ -14,9 +14,7 @@ bool IsDigit(QChar c)
 // Plain character tests: a call log reads this for every call.
 bool LooksLikeNumber(const QString& word)
 {
-    for (const char* withheld : {"P", "O", "PRIVATE", "ANONYMOUS"}) {
-        if (word.compare(QLatin1String(withheld), Qt::CaseInsensitive) == 0) return true;
-    }
+    if (IsWithheldNumber(word)) return true;
     static const QString inside = QStringLiteral("()#*.-");
     bool digit = false;
     for (qsizetype i = 0; i < word.size(); ++i) {
@@ -29,6 +27,15 @@ bool LooksLikeNumber(const QString& word)
 }
 
 }  // namespace
+
+bool IsWithheldNumber(QStringView number)
+{
+    const QStringView n = number.trimmed();
+    for (const char* withheld : {"P", "O", "PRIVATE", "ANONYMOUS"}) {
+        if (n.compare(QLatin1String(withheld), Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
 
 TCallerParts SplitCallerText(const QString& comment)
 {

@@ -7,6 +7,10 @@
 
 namespace qvr {
 
+// The caller withheld the number, or the network could not pass it on:
+// "P" (private), "O" (out of area), "PRIVATE" or "ANONYMOUS", in any case.
+bool IsWithheldNumber(QStringView number);
+
 struct TCallerParts {
     QString Number;
     QString Name;
