@@ -42,6 +42,11 @@ QStringList CleanNumbers(const QStringList& numbers)
 
 }  // namespace
 
+EPhoneBookError TPhoneBook::Error(const QSqlError& error) const
+{
+    return EPhoneBookError(QStringLiteral("%1: %2").arg(fileName_, error.text()));
+}
+
 TPhoneBook::TPhoneBook(const QString& fileName, QObject* parent)
     : QObject(parent), fileName_(fileName),
       connection_(QStringLiteral("contacts-%1").arg(reinterpret_cast<quintptr>(this), 0, 16))
@@ -63,7 +68,7 @@ void TPhoneBook::Open(bool create)
     if (!create && !QFileInfo::exists(fileName_)) return;
     if (!db_.isValid()) db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db_.setDatabaseName(fileName_);
-    if (!db_.open()) throw EPhoneBookError(QStringLiteral("%1: %2").arg(fileName_, db_.lastError().text()));
+    if (!db_.open()) throw Error(db_.lastError());
     Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     Exec(QStringLiteral("PRAGMA synchronous=FULL"));
     Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -77,9 +82,9 @@ void TPhoneBook::Open(bool create)
 void TPhoneBook::Exec(const QString& sql, const QVariantList& values)
 {
     QSqlQuery q(db_);
-    if (!q.prepare(sql)) throw EPhoneBookError(QStringLiteral("%1: %2").arg(fileName_, q.lastError().text()));
+    if (!q.prepare(sql)) throw Error(q.lastError());
     for (const QVariant& v : values) q.addBindValue(v);
-    if (!q.exec()) throw EPhoneBookError(QStringLiteral("%1: %2").arg(fileName_, q.lastError().text()));
+    if (!q.exec()) throw Error(q.lastError());
 }
 
 void TPhoneBook::Load()
@@ -90,7 +95,7 @@ void TPhoneBook::Load()
     if (!db_.isOpen()) return;
     QSqlQuery q(db_);
     if (!q.exec(QStringLiteral("SELECT Id, Name, Rule FROM Contacts")))
-        throw EPhoneBookError(QStringLiteral("%1: %2").arg(fileName_, q.lastError().text()));
+        throw Error(q.lastError());
     QHash<qint64, TContact> read;
     while (q.next()) {
         TContact c;
@@ -100,7 +105,7 @@ void TPhoneBook::Load()
         read.insert(c.Id, c);
     }
     if (!q.exec(QStringLiteral("SELECT ContactId, Number FROM Numbers ORDER BY Id")))
-        throw EPhoneBookError(QStringLiteral("%1: %2").arg(fileName_, q.lastError().text()));
+        throw Error(q.lastError());
     while (q.next()) {
         const auto it = read.find(q.value(0).toLongLong());
         if (it != read.end()) it->Numbers << q.value(1).toString();
@@ -135,10 +140,10 @@ void TPhoneBook::Forget(qint64 id)
 void TPhoneBook::Transaction(const std::function<void()>& work)
 {
     Open(true);
-    if (!db_.transaction()) throw EPhoneBookError(QStringLiteral("%1: %2").arg(fileName_, db_.lastError().text()));
+    if (!db_.transaction()) throw Error(db_.lastError());
     try {
         work();
-        if (!db_.commit()) throw EPhoneBookError(QStringLiteral("%1: %2").arg(fileName_, db_.lastError().text()));
+        if (!db_.commit()) throw Error(db_.lastError());
     } catch (...) {
         db_.rollback();
         // What is in memory follows the file again.
@@ -156,7 +161,7 @@ qint64 TPhoneBook::Insert(const TContact& contact)
     q.prepare(QStringLiteral("INSERT INTO Contacts(Name, Rule) VALUES(?, ?)"));
     q.addBindValue(contact.Name);
     q.addBindValue(static_cast<int>(contact.Rule));
-    if (!q.exec()) throw EPhoneBookError(QStringLiteral("%1: %2").arg(fileName_, q.lastError().text()));
+    if (!q.exec()) throw Error(q.lastError());
     const qint64 id = q.lastInsertId().toLongLong();
     for (const QString& n : contact.Numbers) InsertNumber(id, n);
     return id;
@@ -213,6 +218,16 @@ TImportCount TPhoneBook::Import(const QList<TContactCard>& cards)
     QHash<qint64, TContact> touched;
     QList<TContact> added;
     QHash<QString, qsizetype> addedByName;
+    // A card under a name the book already has gives that contact the
+    // numbers it does not have yet.
+    const auto addNumbers = [&](TContact& contact, const QStringList& numbers) {
+        for (const QString& n : CleanNumbers(numbers)) {
+            if (HasMatchingNumber(contact.Numbers, n)) continue;
+            InsertNumber(contact.Id, n);
+            contact.Numbers << n;
+            ++count.Numbers;
+        }
+    };
     Transaction([&] {
         for (const TContactCard& card : cards) {
             const QString name = card.Name.simplified();
@@ -220,20 +235,9 @@ TImportCount TPhoneBook::Import(const QList<TContactCard>& cards)
             if (const auto known = byName.constFind(folded); known != byName.cend()) {
                 auto it = touched.find(*known);
                 if (it == touched.end()) it = touched.insert(*known, contacts_.value(*known));
-                for (const QString& n : CleanNumbers(card.Numbers)) {
-                    if (HasMatchingNumber(it->Numbers, n)) continue;
-                    InsertNumber(it->Id, n);
-                    it->Numbers << n;
-                    ++count.Numbers;
-                }
+                addNumbers(*it, card.Numbers);
             } else if (const auto earlier = addedByName.constFind(folded); earlier != addedByName.cend()) {
-                TContact& c = added[*earlier];
-                for (const QString& n : CleanNumbers(card.Numbers)) {
-                    if (HasMatchingNumber(c.Numbers, n)) continue;
-                    InsertNumber(c.Id, n);
-                    c.Numbers << n;
-                    ++count.Numbers;
-                }
+                addNumbers(added[*earlier], card.Numbers);
             } else {
                 TContact c;
                 c.Name = name;

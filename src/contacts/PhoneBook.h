@@ -85,6 +85,7 @@ private:
     };
 
     void Open(bool create);
+    EPhoneBookError Error(const QSqlError& error) const;
     void Exec(const QString& sql, const QVariantList& values = {});
     qint64 Insert(const TContact& contact);
     void InsertNumber(qint64 id, const QString& number);

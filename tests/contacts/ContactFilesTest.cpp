@@ -133,6 +133,10 @@ TEST_F(ContactImport, DuplicatesAreMergedAcrossFilesAndRuns)
     const TImportCount again = ImportContactFiles(book, {csv, vcf});
     EXPECT_EQ(again.Contacts, 0);
     EXPECT_EQ(again.Numbers, 0);
+    // A contact the book has gains a number it did not have.
+    const TImportCount more = ImportContactFiles(book, {Write("c.csv", "john doe,030 1234567\n")});
+    EXPECT_EQ(more.Contacts, 0);
+    EXPECT_EQ(more.Numbers, 1);
     EXPECT_EQ(ImportSummary(first), "Added 2 contacts and 3 numbers to the phone book");
     EXPECT_EQ(ImportSummary(TImportCount{1, 1}), "Added 1 contact and 1 number to the phone book");
 
@@ -143,6 +147,7 @@ TEST_F(ContactImport, DuplicatesAreMergedAcrossFilesAndRuns)
     EXPECT_EQ(reread.NameOf(QStringLiteral("5551234567")), QStringLiteral("Jane Roe"));
     EXPECT_EQ(reread.NameOf(QStringLiteral("555-0100")), QStringLiteral("Jane Roe"));
     EXPECT_EQ(reread.NameOf(QStringLiteral("+1 407 555 1212")), QStringLiteral("John Doe"));
+    EXPECT_EQ(reread.NameOf(QStringLiteral("0301234567")), QStringLiteral("John Doe"));
 }
 
 TEST_F(ContactImport, OneBadFileImportsNothing)
