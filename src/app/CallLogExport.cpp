@@ -29,6 +29,12 @@ QString FailureText(const QString& target, const QString& reason)
     return QStringLiteral("Unable to write %1\n%2").arg(target, reason);
 }
 
+// A message of the window on one line of standard error.
+void PrintMessage(const QString& message)
+{
+    std::fprintf(stderr, "qvr: %s\n", qPrintable(QString(message).replace(QLatin1Char('\n'), QStringLiteral(": "))));
+}
+
 }  // namespace
 
 TCallLogExport::TCallLogExport(TfmQvr& window, TRecordingsLibrary& library) : window_(window), library_(library)
@@ -60,7 +66,7 @@ int RunExportCalls(int argc, char** argv, const TStartOptions& options)
     QCoreApplication app(argc, argv);
     const QString target = options.ExportFile;
     const auto fail = [&target](const QString& reason) {
-        std::fprintf(stderr, "qvr: %s\n", qPrintable(FailureText(target, reason).replace(QLatin1Char('\n'), QStringLiteral(": "))));
+        PrintMessage(FailureText(target, reason));
         return 2;
     };
     // Named from where the command was given, before the program folder
@@ -82,8 +88,7 @@ int RunExportCalls(int argc, char** argv, const TStartOptions& options)
             IniFile = &ini;
             TCatalogue catalogue;
             const TCatalogue::TOpenReport opened = catalogue.OpenCatalogue();
-            for (const QString& message : opened.Messages)
-                std::fprintf(stderr, "qvr: %s\n", qPrintable(QString(message).replace(QLatin1Char('\n'), QStringLiteral(": "))));
+            for (const QString& message : opened.Messages) PrintMessage(message);
             rows = CallLogRows(catalogue);
             // The phone book's names where there is one; without it the column stays empty.
             if (QFileInfo::exists(AppFile(TPhoneBook::kFileName))) {
@@ -97,7 +102,7 @@ int RunExportCalls(int argc, char** argv, const TStartOptions& options)
             }
         } catch (const std::exception& e) {
             // The catalogue's own message: nothing was written.
-            std::fprintf(stderr, "qvr: %s\n", qPrintable(QString::fromLocal8Bit(e.what()).replace(QLatin1Char('\n'), QStringLiteral(": "))));
+            PrintMessage(QString::fromLocal8Bit(e.what()));
             return 2;
         }
     }
