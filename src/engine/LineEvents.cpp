@@ -268,22 +268,15 @@ void TfmModem::tmRingSpanTimer()
     HideCallerId();
     tmRingSpan.stop();
     EndCallerBlock();
-    if (Rejected) {
-        // A rejected call is never recorded: its caller must not become the
-        // comment of the next call, which may bring no caller ID.
+    if (Rejected || CallChoice == TCallChoice::PassOver) {
+        // A rejected call, or one answered that its caller's rule passes
+        // over, is never recorded: its caller must not become the comment of
+        // the next call, which may bring no caller ID.
+        if (Rejected) EngineLog(QStringLiteral("Calling party hung up"));
+        else if (!passOverLog_.isEmpty()) EngineLog(passOverLog_);
         CallerText.clear();
         CallerBlock.Clear();
         Rejected = false;
-        EngineLog(QStringLiteral("Calling party hung up"));
-        WatchAsBefore();
-        return;
-    }
-    if (CallChoice == TCallChoice::PassOver) {
-        // Taken as answered, but not to be recorded: like a rejected call,
-        // its caller must not become the comment of the next.
-        if (!passOverLog_.isEmpty()) EngineLog(passOverLog_);
-        CallerText.clear();
-        CallerBlock.Clear();
         WatchAsBefore();
         return;
     }
